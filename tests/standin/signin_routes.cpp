@@ -1,0 +1,9 @@
+#include "tests/standin/standin.h"
+
+namespace standin {
+
+struct Standin::SigninState { };
+
+void register_signin_routes(httplib::SSLServer&, Standin&) { }
+
+} // namespace standin

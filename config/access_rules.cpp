@@ -1,0 +1,10 @@
+#include "config/access_rules.h"
+
+namespace config {
+
+AccessRules build_access_rules()
+{
+    return {};
+}
+
+} // namespace config

@@ -21,6 +21,7 @@ TEST(AccessCheckProduct, RemoteOrigins)
         { "https://KAVEL.IR/", 1, 1 },
         { "https://kavel.ir:443/", 1, 1 },
         { "https://user:secret@kavel.ir/", 1, 1 },
+        { "https://\uFF4B\uFF41\uFF56\uFF45\uFF4C.ir", 1, 1 },
         { "https://veska.kavel.ir", 2, 2 },
         { "https://a.kavel.ir", 3, 1 },
         { "https://a.b.c.kavel.ir/page", 3, 1 },

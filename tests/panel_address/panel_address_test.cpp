@@ -26,6 +26,9 @@ TEST(PanelAddress, FirstArgument)
         // Kept as typed, not in the parser's normal form.
         { { "HTTPS://KAVEL.IR/App/Worldloom" }, "HTTPS://KAVEL.IR/App/Worldloom" },
         { { "  https://kavel.ir/app  " }, "  https://kavel.ir/app  " },
+        // The host is compared in its ASCII form, so full-width letters name the panel host too.
+        { { "https://\uFF4B\uFF41\uFF56\uFF45\uFF4C.ir/app" },
+            "https://\uFF4B\uFF41\uFF56\uFF45\uFF4C.ir/app" },
         { { "https://kavel.ir:8443/app/worldloom" }, "https://kavel.ir:8443/app/worldloom" },
         { { "https://someone@kavel.ir/app" }, "https://someone@kavel.ir/app" },
         { { "http://kavel.ir/app/worldloom" }, builtin },

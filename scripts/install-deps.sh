@@ -14,6 +14,8 @@ packages=(
   xvfb xauth openbox x11-utils xdotool dbus dbus-x11 gnome-keyring libsecret-tools openssl
   # programs the shell starts
   debianutils speech-dispatcher xdg-utils
+  # redrawing the bundle icons (desktop-icons/make-icons.sh)
+  librsvg2-bin icoutils
 )
 
 missing=()

@@ -1,0 +1,22 @@
+#pragma once
+
+// The panel address: the panel page on the panel host that the main window opens. It is fixed
+// once at start-up, before the framework starts, and only read afterwards.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// "https://", the panel host (with the test variant's port), "/app/worldloom?standalone=1&sv=1.1.0.17".
+// Hosts are compared with this address, never with a command-line override; the two share their
+// host by construction. Any thread.
+const std::string& builtin_panel_address();
+
+// `command_line` starts with the program's own path. The first argument after it replaces the
+// built-in address only when it is an https address on the panel host; it is then kept exactly
+// as typed. Anything else, and every later argument, is ignored without a message. Any thread.
+std::string choose_panel_address(std::span<const std::string_view> command_line);
+
+} // namespace shell

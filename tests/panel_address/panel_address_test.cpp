@@ -1,0 +1,61 @@
+#include "src/main/panel_address.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view builtin = "https://kavel.ir/app/worldloom?standalone=1&sv=1.1.0.17";
+
+TEST(PanelAddress, Builtin)
+{
+    EXPECT_EQ(shell::builtin_panel_address(), builtin);
+}
+
+TEST(PanelAddress, FirstArgument)
+{
+    struct {
+        std::vector<std::string_view> arguments;
+        std::string_view expected;
+    } cases[] = {
+        { {}, builtin },
+        { { "https://kavel.ir/app/other?x=1&y=2#part" }, "https://kavel.ir/app/other?x=1&y=2#part" },
+        { { "https://kavel.ir" }, "https://kavel.ir" },
+        // Kept as typed, not in the parser's normal form.
+        { { "HTTPS://KAVEL.IR/App/Worldloom" }, "HTTPS://KAVEL.IR/App/Worldloom" },
+        { { "  https://kavel.ir/app  " }, "  https://kavel.ir/app  " },
+        // The host is compared in its ASCII form, so full-width letters name the panel host too.
+        { { "https://\uFF4B\uFF41\uFF56\uFF45\uFF4C.ir/app" },
+            "https://\uFF4B\uFF41\uFF56\uFF45\uFF4C.ir/app" },
+        { { "https://kavel.ir:8443/app/worldloom" }, "https://kavel.ir:8443/app/worldloom" },
+        { { "https://someone@kavel.ir/app" }, "https://someone@kavel.ir/app" },
+        { { "http://kavel.ir/app/worldloom" }, builtin },
+        { { "wss://kavel.ir/app/worldloom" }, builtin },
+        { { "https://evil.test/app/worldloom" }, builtin },
+        { { "https://www.kavel.ir/app/worldloom" }, builtin },
+        { { "https://veska.kavel.ir/" }, builtin },
+        { { "https://kavel.ir.evil.test/" }, builtin },
+        { { "https://kavel.ir@evil.test/" }, builtin },
+        { { "kavel.ir/app/worldloom" }, builtin },
+        { { "not an address" }, builtin },
+        { { "" }, builtin },
+        // Only the first argument counts, whatever follows it.
+        { { "not an address", "https://kavel.ir/app/other" }, builtin },
+        { { "https://kavel.ir/first", "https://kavel.ir/second" }, "https://kavel.ir/first" },
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string_view> command_line { "/opt/kavel/kavel-worldloom" };
+        command_line.insert(command_line.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : std::string(c.arguments.front()));
+        EXPECT_EQ(shell::choose_panel_address(command_line), c.expected);
+    }
+}
+
+TEST(PanelAddress, EmptyCommandLine)
+{
+    EXPECT_EQ(shell::choose_panel_address({}), builtin);
+}
+
+} // namespace

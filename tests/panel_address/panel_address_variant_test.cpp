@@ -1,0 +1,33 @@
+#include "src/main/panel_address.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view builtin = "https://localhost:47443/app/worldloom?standalone=1&sv=1.1.0.17";
+
+TEST(PanelAddressVariant, FollowsTheWebOrigin)
+{
+    EXPECT_EQ(shell::builtin_panel_address(), builtin);
+
+    struct {
+        std::string_view argument;
+        std::string_view expected;
+    } cases[] = {
+        { "https://localhost:47443/app/other", "https://localhost:47443/app/other" },
+        // The port is not compared: only the scheme and the host are.
+        { "https://localhost:9/app", "https://localhost:9/app" },
+        { "https://127.0.0.1:47443/app", builtin },
+        { "https://a.localhost:47443/app", builtin },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.argument));
+        std::vector<std::string_view> command_line { "kavel-worldloom-test", c.argument };
+        EXPECT_EQ(shell::choose_panel_address(command_line), c.expected);
+    }
+}
+
+} // namespace

@@ -24,12 +24,11 @@
 #include "framework/runtime.h"
 #include "framework/window.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,13 +77,11 @@ public:
 
     // Managed state, one value per type. Any thread. `manage` keeps the first value registered
     // for a type and returns false (dropping `value`) when one is there already.
-    template <class T>
-    bool manage(T value) const
+    template <class T> bool manage(T value) const
     {
         return manage_erased(typeid(T), std::make_shared<T>(std::move(value)));
     }
-    template <class T>
-    std::shared_ptr<T> state() const
+    template <class T> std::shared_ptr<T> state() const
     {
         return std::static_pointer_cast<T>(state_erased(typeid(T)));
     }

@@ -26,28 +26,28 @@ using ArgError = std::string;
 
 // A JSON string; absent, null or a body that is not an object gives the missing-key error.
 std::expected<std::string, ArgError> read_string(const CommandCall& call, std::string_view key);
-std::expected<std::optional<std::string>, ArgError> read_optional_string(const CommandCall& call,
-                                                                        std::string_view key);
+std::expected<std::optional<std::string>, ArgError> read_optional_string(
+    const CommandCall& call, std::string_view key);
 // Any JSON number, converted to the nearest 32-bit float.
-std::expected<std::optional<float>, ArgError> read_optional_f32(const CommandCall& call, std::string_view key);
+std::expected<std::optional<float>, ArgError> read_optional_f32(
+    const CommandCall& call, std::string_view key);
 // Any JSON number.
-std::expected<std::optional<double>, ArgError> read_optional_f64(const CommandCall& call, std::string_view key);
+std::expected<std::optional<double>, ArgError> read_optional_f64(
+    const CommandCall& call, std::string_view key);
 // A JSON integer from 0 to 18446744073709551615.
-std::expected<std::optional<std::uint64_t>, ArgError> read_optional_u64(const CommandCall& call,
-                                                                       std::string_view key);
+std::expected<std::optional<std::uint64_t>, ArgError> read_optional_u64(
+    const CommandCall& call, std::string_view key);
 
 // The same reads over a bare body, for code that holds no CommandCall (tests, core services).
-std::expected<std::string, ArgError> read_string(const InvokeBody& body, std::string_view command,
-                                                 std::string_view key);
-std::expected<std::optional<std::string>, ArgError> read_optional_string(const InvokeBody& body,
-                                                                        std::string_view command,
-                                                                        std::string_view key);
-std::expected<std::optional<float>, ArgError> read_optional_f32(const InvokeBody& body, std::string_view command,
-                                                                std::string_view key);
-std::expected<std::optional<double>, ArgError> read_optional_f64(const InvokeBody& body,
-                                                                 std::string_view command, std::string_view key);
-std::expected<std::optional<std::uint64_t>, ArgError> read_optional_u64(const InvokeBody& body,
-                                                                       std::string_view command,
-                                                                       std::string_view key);
+std::expected<std::string, ArgError> read_string(
+    const InvokeBody& body, std::string_view command, std::string_view key);
+std::expected<std::optional<std::string>, ArgError> read_optional_string(
+    const InvokeBody& body, std::string_view command, std::string_view key);
+std::expected<std::optional<float>, ArgError> read_optional_f32(
+    const InvokeBody& body, std::string_view command, std::string_view key);
+std::expected<std::optional<double>, ArgError> read_optional_f64(
+    const InvokeBody& body, std::string_view command, std::string_view key);
+std::expected<std::optional<std::uint64_t>, ArgError> read_optional_u64(
+    const InvokeBody& body, std::string_view command, std::string_view key);
 
 } // namespace framework

@@ -6,11 +6,10 @@
 #include "framework/application.h"
 #include "framework/window.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,6 +70,9 @@ struct CommandCall {
     std::string name; // exactly as the page sent it
     InvokeBody body;
     CallingWebview webview;
+    // The calling frame's origin as the engine reported it ("https://host:port", "app://localhost",
+    // "null" for an opaque origin), empty when the request carried none.
+    std::string origin;
     AppHandle app;
     Reply reply;
     // The access entries that granted the call; they live as long as the application.

@@ -20,7 +20,9 @@ namespace framework {
 
 namespace detail {
 struct RuntimePools;
-}
+// Any thread. The two pools of one runtime; the application makes one at build.
+std::shared_ptr<RuntimePools> make_runtime_pools();
+} // namespace detail
 
 using Task = std::move_only_function<void()>;
 
@@ -29,16 +31,14 @@ enum class JobFailure { NotCompleted };
 
 namespace detail {
 
-template <class T>
-struct JobState {
+template <class T> struct JobState {
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
     std::optional<T> value;
 };
 
-template <>
-struct JobState<void> {
+template <> struct JobState<void> {
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
@@ -46,10 +46,12 @@ struct JobState<void> {
 };
 
 // Marks the job finished, without a value, when the task is dropped before it gave one.
-template <class T>
-struct JobCompletion {
+template <class T> struct JobCompletion {
     std::shared_ptr<JobState<T>> state;
-    JobCompletion(std::shared_ptr<JobState<T>> s) : state(std::move(s)) { }
+    JobCompletion(std::shared_ptr<JobState<T>> s)
+        : state(std::move(s))
+    {
+    }
     JobCompletion(JobCompletion&&) = default;
     JobCompletion& operator=(JobCompletion&&) = default;
     ~JobCompletion()
@@ -62,8 +64,7 @@ struct JobCompletion {
             state->done.notify_all();
         }
     }
-    template <class V>
-    void finish(V&& v)
+    template <class V> void finish(V&& v)
     {
         std::lock_guard lock(state->mutex);
         state->value.emplace(std::forward<V>(v));
@@ -75,10 +76,12 @@ struct JobCompletion {
 } // namespace detail
 
 // The handle of one blocking job. Copyable; any thread may wait.
-template <class T>
-class Job {
+template <class T> class Job {
 public:
-    explicit Job(std::shared_ptr<detail::JobState<T>> state) : m_state(std::move(state)) { }
+    explicit Job(std::shared_ptr<detail::JobState<T>> state)
+        : m_state(std::move(state))
+    {
+    }
 
     // Any thread but the job's own. Blocks until the job has ended.
     std::expected<T, JobFailure> wait() const
@@ -107,8 +110,7 @@ public:
     void spawn_blocking_task(Task task) const;
 
     // Any thread. Runs `job` on the blocking pool; the handle waits for its value.
-    template <class F>
-    auto spawn_blocking(F job) const -> Job<std::invoke_result_t<F&>>
+    template <class F> auto spawn_blocking(F job) const -> Job<std::invoke_result_t<F&>>
     {
         using T = std::invoke_result_t<F&>;
         auto state = std::make_shared<detail::JobState<T>>();

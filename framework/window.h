@@ -149,7 +149,10 @@ public:
 
     // Registration from any thread; the listeners and hooks then run on the main thread.
     WindowResult on_event(WindowEventListener listener);
+    // A top-level load that ended without failing.
     WindowResult on_load_finished(LoadFinishedHook hook);
+    // A top-level load that failed (also one cancelled by another navigation, status 14).
+    // When any hook answers Handled, the engine shows no error page of its own.
     WindowResult on_load_failed(LoadFailedHook hook);
     // Runs `hook` on the main thread with the platform web view: the way to reach the engine for
     // what this handle does not offer. Does not wait for the hook.

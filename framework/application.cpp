@@ -1,0 +1,334 @@
+#include "framework/application.h"
+
+#include "framework/detail/app_core.h"
+#include "framework/detail/asset_scheme.h"
+#include "framework/detail/invoke_key.h"
+#include "framework/detail/ipc_scheme.h"
+#include "framework/detail/main_thread.h"
+#include "framework/detail/tls_trust.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <gtk/gtk.h>
+
+namespace framework {
+
+namespace detail {
+
+gpointer new_weak_app(const std::shared_ptr<AppCore>& app)
+{
+    return new std::weak_ptr<AppCore>(app);
+}
+
+void free_weak_app(gpointer data)
+{
+    delete static_cast<std::weak_ptr<AppCore>*>(data);
+}
+
+std::shared_ptr<AppCore> lock_weak_app(gpointer data)
+{
+    return static_cast<std::weak_ptr<AppCore>*>(data)->lock();
+}
+
+void register_app_scheme(const std::shared_ptr<AppCore>& app, std::string_view scheme,
+    WebKitURISchemeRequestCallback handler, SchemeAccess access)
+{
+    std::string name(scheme);
+    WebKitWebContext* context = app->web_context.get();
+    webkit_web_context_register_uri_scheme(context, name.c_str(), handler, new_weak_app(app), free_weak_app);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+    if (access == SchemeAccess::CorsEnabled)
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+}
+
+void quit_loop(AppCore& app, int code)
+{
+    if (app.exit_requested.exchange(true))
+        return;
+    app.exit_code = code;
+    if (app.loop)
+        g_main_loop_quit(app.loop);
+}
+
+} // namespace detail
+
+namespace {
+
+const std::string ended_text = "the application has ended";
+
+// Every global page script runs inside a function whose parameter `invokeKey` holds the run's
+// key, so that the key lives in that closure and in no global of the page.
+std::string close_over_key(std::string_view script, const std::string& key)
+{
+    return "(function (invokeKey) {\n" + std::string(script) + "\n})(\"" + key + "\");\n";
+}
+
+void set_default_icon(std::span<const std::uint8_t> rgba)
+{
+    constexpr int side = 16;
+    if (rgba.size() != side * side * 4)
+        return;
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(
+        rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, side, side, side * 4, nullptr, nullptr);
+    gtk_window_set_default_icon(icon);
+    g_object_unref(icon);
+}
+
+// The engine's data folders are named after the application, so that every window, and every
+// run, shares one set of cookies and storage.
+detail::GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier)
+{
+    std::string name = identifier.empty() ? "webview-application" : identifier;
+    auto data = std::filesystem::path(g_get_user_data_dir()) / name;
+    auto cache = std::filesystem::path(g_get_user_cache_dir()) / name;
+    auto manager = detail::adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr)));
+    auto context = detail::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    std::filesystem::create_directories(data);
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
+        (data / "cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    return context;
+}
+
+} // namespace
+
+std::string_view framework_version()
+{
+    return "1.0.0";
+}
+
+// AppHandle
+
+AppHandle::AppHandle(std::shared_ptr<detail::AppCore> core)
+    : m_core(std::move(core))
+{
+}
+
+const config::AppConfig& AppHandle::config() const
+{
+    return m_core->context.config;
+}
+
+const config::PackageInfo& AppHandle::package_info() const
+{
+    return m_core->context.package_info;
+}
+
+std::expected<Window, std::string> AppHandle::create_window(WindowOptions options) const
+{
+    auto core = m_core;
+    auto made = detail::call_on_main([core, options = std::move(options)]() mutable {
+        return detail::create_window_on_main(core, std::move(options));
+    });
+    if (!made)
+        return std::unexpected(ended_text);
+    return std::move(*made);
+}
+
+std::optional<Window> AppHandle::window(std::string_view label) const
+{
+    std::lock_guard lock(m_core->windows_mutex);
+    for (const auto& open : m_core->windows) {
+        if (open->label == label && open->open)
+            return Window(open);
+    }
+    return std::nullopt;
+}
+
+std::vector<Window> AppHandle::windows() const
+{
+    std::lock_guard lock(m_core->windows_mutex);
+    std::vector<Window> open;
+    for (const auto& window : m_core->windows) {
+        if (window->open)
+            open.emplace_back(window);
+    }
+    return open;
+}
+
+bool AppHandle::manage_erased(std::type_index type, std::shared_ptr<void> value) const
+{
+    std::lock_guard lock(m_core->state_mutex);
+    return m_core->state.emplace(type, std::move(value)).second;
+}
+
+std::shared_ptr<void> AppHandle::state_erased(std::type_index type) const
+{
+    std::lock_guard lock(m_core->state_mutex);
+    auto found = m_core->state.find(type);
+    return found == m_core->state.end() ? nullptr : found->second;
+}
+
+void AppHandle::emit(std::string_view event, const nlohmann::json& payload) const
+{
+    for (auto& listener : m_core->events.native_listeners(event))
+        listener(payload);
+    auto labels = m_core->events.webviews_listening(event);
+    if (labels.empty())
+        return;
+    auto script = detail::page_event_script(event, payload);
+    AppHandle self = *this;
+    detail::run_on_main([self, labels = std::move(labels), script = std::move(script)] {
+        for (const auto& label : labels) {
+            if (auto window = self.window(label))
+                (void)window->eval(script);
+        }
+    });
+}
+
+void AppHandle::emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) const
+{
+    if (!m_core->events.webview_listens(target, event))
+        return;
+    auto script = detail::page_event_script(event, payload);
+    AppHandle self = *this;
+    detail::run_on_main([self, target = std::string(target), script = std::move(script)] {
+        if (auto window = self.window(target))
+            (void)window->eval(script);
+    });
+}
+
+EventListenerId AppHandle::listen(std::string event, EventListener listener) const
+{
+    return m_core->events.listen(std::move(event), std::move(listener));
+}
+
+void AppHandle::unlisten(EventListenerId id) const
+{
+    m_core->events.unlisten(id);
+}
+
+const Runtime& AppHandle::runtime() const
+{
+    return m_core->runtime;
+}
+
+void AppHandle::exit(int code) const
+{
+    auto core = m_core;
+    detail::run_on_main([core, code] { detail::quit_loop(*core, code); });
+}
+
+// Application
+
+Application::Application(std::shared_ptr<detail::AppCore> core)
+    : m_core(std::move(core))
+{
+}
+
+Application::Application(Application&&) noexcept = default;
+Application& Application::operator=(Application&&) noexcept = default;
+Application::~Application() = default;
+
+AppHandle Application::handle() const
+{
+    return AppHandle(m_core);
+}
+
+std::expected<int, std::string> Application::run()
+{
+    auto& app = *m_core;
+    app.loop = g_main_loop_new(g_main_context_default(), FALSE);
+
+    // The setup step runs once the loop turns, before anything else it has queued.
+    auto core = m_core;
+    detail::post_to_main([core] {
+        if (!core->setup_step)
+            return;
+        auto step = std::move(*core->setup_step);
+        core->setup_step.reset();
+        std::expected<void, std::string> outcome;
+        try {
+            outcome = step(AppHandle(core));
+        } catch (const std::exception& error) {
+            outcome = std::unexpected(std::string(error.what()));
+        }
+        if (!outcome) {
+            core->setup_failure = "error encountered during setup hook: " + outcome.error();
+            detail::quit_loop(*core, 1);
+        }
+    });
+
+    if (!app.exit_requested)
+        g_main_loop_run(app.loop);
+
+    detail::destroy_all_windows(app);
+    detail::finish_parked_requests(app);
+    detail::close_main_queue();
+    g_main_loop_unref(app.loop);
+    app.loop = nullptr;
+    if (app.setup_failure)
+        return std::unexpected(*app.setup_failure);
+    return app.exit_code.load();
+}
+
+// AppBuilder
+
+struct AppBuilder::Settings {
+    InvokeHandler invoke_handler;
+    std::optional<SetupStep> setup;
+    std::string extra_ca_file;
+};
+
+AppBuilder::AppBuilder()
+    : m_settings(std::make_unique<Settings>())
+{
+}
+
+AppBuilder::AppBuilder(AppBuilder&&) noexcept = default;
+AppBuilder& AppBuilder::operator=(AppBuilder&&) noexcept = default;
+AppBuilder::~AppBuilder() = default;
+
+AppBuilder& AppBuilder::invoke_handler(InvokeHandler handler)
+{
+    m_settings->invoke_handler = std::move(handler);
+    return *this;
+}
+
+AppBuilder& AppBuilder::setup(SetupStep step)
+{
+    m_settings->setup = std::move(step);
+    return *this;
+}
+
+AppBuilder& AppBuilder::extra_ca_file(std::string path)
+{
+    m_settings->extra_ca_file = std::move(path);
+    return *this;
+}
+
+std::expected<Application, std::string> AppBuilder::build(config::AppContext context)
+{
+    detail::adopt_main_thread();
+    if (!gtk_init_check(nullptr, nullptr))
+        return std::unexpected(std::string("cannot open the display"));
+
+    auto key = detail::make_invoke_key();
+    if (!key)
+        return std::unexpected(key.error());
+
+    std::vector<detail::GObjectPtr<GTlsCertificate>> trust;
+    if (!m_settings->extra_ca_file.empty()) {
+        auto read = detail::read_certificates(m_settings->extra_ca_file);
+        if (!read)
+            return std::unexpected(read.error());
+        trust = std::move(*read);
+    }
+
+    auto core = std::make_shared<detail::AppCore>(std::move(context), Runtime(detail::make_runtime_pools()));
+    core->invoke_handler = std::move(m_settings->invoke_handler);
+    core->setup_step = std::move(m_settings->setup);
+    core->invoke_key = std::move(*key);
+    for (auto script : detail::global_page_scripts(core->context))
+        core->page_scripts.push_back(close_over_key(script, core->invoke_key));
+    core->web_context = make_web_context(detail::identifier(core->context));
+    core->extra_trust = std::move(trust);
+    detail::allow_certificates_for_their_names(core->web_context.get(), core->extra_trust);
+    detail::register_asset_scheme(core);
+    detail::register_ipc_scheme(core);
+    set_default_icon(detail::default_window_icon(core->context));
+    return Application(std::move(core));
+}
+
+} // namespace framework

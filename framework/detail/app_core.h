@@ -1,0 +1,105 @@
+#pragma once
+
+// The shared insides of an application and of its windows. Fields marked "main thread" are
+// touched on the main thread only; the others are guarded as noted.
+
+#include "framework/application.h"
+#include "framework/detail/app_context_adapter.h"
+#include "framework/detail/event_hub.h"
+#include "framework/detail/gobject_ptr.h"
+#include "framework/detail/main_thread.h"
+#include "framework/window.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+#include <webkit2/webkit2.h>
+
+namespace framework::detail {
+
+struct WindowCore {
+    std::string label;
+    std::weak_ptr<AppCore> app;
+    std::atomic<bool> open { true };
+
+    mutable std::mutex state_mutex; // guards requested
+    WindowRequestedState requested;
+
+    // Main thread.
+    GtkWindow* window = nullptr; // owned by GTK's toplevel list until destroyed
+    WebKitWebView* webview = nullptr; // owned by the window
+    std::vector<WindowEventListener> event_listeners;
+    std::vector<LoadFinishedHook> load_finished_hooks;
+    std::vector<LoadFailedHook> load_failed_hooks;
+    std::optional<int> pending_tls_status; // set by a TLS failure, read by the load failure after it
+    bool load_failed = false; // the current top-level load has failed
+    Size last_size;
+    int last_x = 0, last_y = 0;
+    int clears_in_flight = 0;
+    std::deque<MainTask> after_clear; // loads that wait for the clearing of browsing data
+};
+
+struct AppCore {
+    config::AppContext context;
+    InvokeHandler invoke_handler;
+    std::optional<SetupStep> setup_step;
+    std::string invoke_key;
+    // The global page scripts as every web view receives them, each closed over the invoke key.
+    std::vector<std::string> page_scripts;
+    Runtime runtime;
+    EventHub events;
+
+    // Main thread.
+    GObjectPtr<WebKitWebContext> web_context;
+    GMainLoop* loop = nullptr;
+    std::vector<GObjectPtr<WebKitURISchemeRequest>> unanswered; // finished only at shutdown
+    std::vector<GObjectPtr<GTlsCertificate>> extra_trust;
+    std::optional<std::string> setup_failure;
+
+    std::atomic<bool> exit_requested { false };
+    std::atomic<int> exit_code { 0 };
+
+    mutable std::mutex windows_mutex; // guards windows
+    std::vector<std::shared_ptr<WindowCore>> windows; // open windows, in creation order
+
+    mutable std::mutex state_mutex; // guards state
+    std::map<std::type_index, std::shared_ptr<void>> state;
+
+    AppCore(config::AppContext context, Runtime runtime)
+        : context(std::move(context))
+        , runtime(std::move(runtime))
+    {
+    }
+};
+
+// Main thread. Ends the event loop with `code` unless it is ending already.
+void quit_loop(AppCore& app, int code);
+
+// Main thread. Builds a window and its web view.
+std::expected<Window, std::string> create_window_on_main(
+    const std::shared_ptr<AppCore>& app, WindowOptions options);
+// Main thread. Destroys every open window (at shutdown).
+void destroy_all_windows(AppCore& app);
+
+// Data for the engine's scheme callbacks, which outlive nothing but the web context.
+gpointer new_weak_app(const std::shared_ptr<AppCore>& app);
+void free_weak_app(gpointer data);
+std::shared_ptr<AppCore> lock_weak_app(gpointer data);
+
+enum class SchemeAccess { SameOriginOnly, CorsEnabled };
+
+// Main thread. Registers a scheme of the application's own on its web context, as a secure one
+// (its pages are secure contexts); its handler gets the application through lock_weak_app.
+void register_app_scheme(const std::shared_ptr<AppCore>& app, std::string_view scheme,
+    WebKitURISchemeRequestCallback handler, SchemeAccess access);
+
+// Main thread. The window of a web view of this application, or null.
+std::shared_ptr<WindowCore> window_of_webview(WebKitWebView* webview);
+
+} // namespace framework::detail

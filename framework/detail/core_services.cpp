@@ -1,0 +1,162 @@
+#include "framework/detail/core_services.h"
+
+#include "framework/command_args.h"
+#include "framework/detail/app_core.h"
+#include "framework/detail/event_hub.h"
+#include "framework/detail/text.h"
+
+#include <string_view>
+
+namespace framework::detail {
+
+namespace {
+
+using Handler = CommandResult (*)(CommandCall&);
+
+std::expected<std::string, std::string> read_event_name(const CommandCall& call)
+{
+    auto event = read_string(call, "event");
+    if (!event)
+        return event;
+    if (!is_valid_event_name(*event))
+        return std::unexpected(std::string("invalid event name"));
+    return event;
+}
+
+CommandResult event_listen(CommandCall& call)
+{
+    auto event = read_event_name(call);
+    if (!event)
+        return std::unexpected(event.error());
+    auto handler = read_optional_u64(call, "handler");
+    if (!handler)
+        return std::unexpected(handler.error());
+    if (!*handler)
+        return std::unexpected(
+            invalid_args(call.name, "handler", missing_required_key(call.name, "handler")));
+    call.app.core()->events.add_page_listener(call.webview.label, *event, **handler);
+    return **handler;
+}
+
+CommandResult event_unlisten(CommandCall& call)
+{
+    auto event = read_event_name(call);
+    if (!event)
+        return std::unexpected(event.error());
+    auto handler = read_optional_u64(call, "eventId");
+    if (!handler)
+        return std::unexpected(handler.error());
+    if (*handler)
+        call.app.core()->events.remove_page_listener(call.webview.label, *event, **handler);
+    return nullptr;
+}
+
+nlohmann::json payload_of(const CommandCall& call)
+{
+    const auto* body = std::get_if<nlohmann::json>(&call.body);
+    if (!body || !body->is_object() || !body->contains("payload"))
+        return nullptr;
+    return (*body)["payload"];
+}
+
+CommandResult event_emit(CommandCall& call)
+{
+    auto event = read_event_name(call);
+    if (!event)
+        return std::unexpected(event.error());
+    call.app.emit(*event, payload_of(call));
+    return nullptr;
+}
+
+CommandResult event_emit_to(CommandCall& call)
+{
+    auto event = read_event_name(call);
+    if (!event)
+        return std::unexpected(event.error());
+    // The target is a label, or an object that carries one.
+    const auto& body = std::get<nlohmann::json>(call.body);
+    std::string target;
+    if (auto found = body.find("target"); found != body.end()) {
+        if (found->is_string())
+            target = found->get<std::string>();
+        else if (found->is_object() && found->contains("label") && (*found)["label"].is_string())
+            target = (*found)["label"].get<std::string>();
+    }
+    if (target.empty())
+        call.app.emit(*event, payload_of(call));
+    else
+        call.app.emit_to(target, *event, payload_of(call));
+    return nullptr;
+}
+
+CommandResult app_name(CommandCall& call)
+{
+    return product_name(call.app.core()->context);
+}
+
+CommandResult app_version(CommandCall& call)
+{
+    return version(call.app.core()->context);
+}
+
+CommandResult app_identifier(CommandCall& call)
+{
+    return identifier(call.app.core()->context);
+}
+
+CommandResult app_framework_version(CommandCall&)
+{
+    return std::string(framework_version());
+}
+
+CommandResult app_bundle_type(CommandCall&)
+{
+    // The package type is not known to a program started from a build folder.
+    return nullptr;
+}
+
+CommandResult app_supports_multiple_windows(CommandCall&)
+{
+    return true;
+}
+
+CommandResult app_listener(CommandCall&)
+{
+    // The application events these listeners are for do not occur on desktops.
+    return nullptr;
+}
+
+struct Route {
+    std::string_view name;
+    Handler handler;
+};
+
+constexpr Route routes[] = {
+    { "plugin:event|listen", event_listen },
+    { "plugin:event|unlisten", event_unlisten },
+    { "plugin:event|emit", event_emit },
+    { "plugin:event|emit_to", event_emit_to },
+    { "plugin:app|name", app_name },
+    { "plugin:app|version", app_version },
+    { "plugin:app|identifier", app_identifier },
+    { "plugin:app|framework_version", app_framework_version },
+    { "plugin:app|bundle_type", app_bundle_type },
+    { "plugin:app|supports_multiple_windows", app_supports_multiple_windows },
+    { "plugin:app|register_listener", app_listener },
+    { "plugin:app|remove_listener", app_listener },
+};
+
+} // namespace
+
+void handle_core_command(CommandCall& call)
+{
+    for (const auto& route : routes) {
+        if (route.name == call.name) {
+            call.reply.send(route.handler(call));
+            return;
+        }
+    }
+    call.reply.reject(command_not_found(call.name));
+}
+
+} // namespace framework::detail

@@ -1,0 +1,34 @@
+#pragma once
+
+// Building texts from pieces (the standard library of this compiler has no std::format yet),
+// and the page-call texts that more than one part of the framework answers.
+
+#include <string>
+#include <string_view>
+
+namespace framework::detail {
+
+template <class... Pieces> std::string concat(const Pieces&... pieces)
+{
+    std::string text;
+    text.reserve((std::string_view(pieces).size() + ...));
+    (text.append(std::string_view(pieces)), ...);
+    return text;
+}
+
+inline std::string command_not_found(std::string_view command)
+{
+    return concat("Command ", command, " not found");
+}
+
+inline std::string invalid_args(std::string_view command, std::string_view key, std::string_view detail)
+{
+    return concat("invalid args `", key, "` for command `", command, "`: ", detail);
+}
+
+inline std::string missing_required_key(std::string_view command, std::string_view key)
+{
+    return concat("command ", command, " missing required key ", key);
+}
+
+} // namespace framework::detail

@@ -64,13 +64,14 @@ std::string close_over_key(std::string_view script, const std::string& key)
     return "(function (invokeKey) {\n" + std::string(script) + "\n})(\"" + key + "\");\n";
 }
 
-void set_default_icon(std::span<const std::uint8_t> rgba)
+void set_default_icon(const detail::IconPixels& pixels)
 {
-    constexpr int side = 16;
-    if (rgba.size() != side * side * 4)
+    if (pixels.width <= 0 || pixels.height <= 0
+        || pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
         return;
-    GdkPixbuf* icon = gdk_pixbuf_new_from_data(
-        rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, side, side, side * 4, nullptr, nullptr);
+    // The pixels are static data of the program, so the image may borrow them.
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(pixels.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, pixels.width,
+        pixels.height, pixels.width * 4, nullptr, nullptr);
     gtk_window_set_default_icon(icon);
     g_object_unref(icon);
 }

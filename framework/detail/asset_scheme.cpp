@@ -26,7 +26,8 @@ void handle_request(WebKitURISchemeRequest* request, gpointer data)
         finish_not_found(request);
         return;
     }
-    GCharPtr type(g_content_type_guess(decoded.get(), bytes->data(), bytes->size(), nullptr));
+    auto* sample = reinterpret_cast<const guchar*>(bytes->data());
+    GCharPtr type(g_content_type_guess(decoded.get(), sample, bytes->size(), nullptr));
     GCharPtr mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
     if (path.ends_with(".html"))
         mime.reset(g_strdup("text/html"));

@@ -1,86 +1,334 @@
+// Page calls through the real web view: the round trip, the texts the framework answers, the
+// origins the engine reports for frames of every kind, and calls without the run's key.
+
 #include "framework/command_args.h"
 #include "local_https.h"
 #include "test_app.h"
 
+#include <fstream>
+#include <glib.h>
 #include <gtest/gtest.h>
-#include <mutex>
-#include <vector>
+#include <sstream>
+#include <unistd.h>
 
 using namespace framework_test;
+using nlohmann::json;
 
 namespace {
 
-struct Reports {
-    std::vector<nlohmann::json> items;
-};
+// Runs the calls of `calls` one after the other from a page of the local origin in the window
+// `main`, and answers with what each call gave: {"ok": value} or {"err": text}.
+const char* sequential_calls_script = R"(
+    (async () => {
+        const outcomes = [];
+        for (const [command, args] of CALLS) {
+            const body = args && args.bytes ? new Uint8Array(args.bytes) : args;
+            try { outcomes.push({ ok: await window.__HOST__.core.invoke(command, body) }); }
+            catch (error) { outcomes.push({ err: error }); }
+        }
+        await window.__HOST__.core.invoke('report', outcomes);
+    })();
+)";
 
-TEST(Explore, Origins)
+bool answer_test_command(framework::CommandCall& call, json& report)
+{
+    if (call.name == "report") {
+        report = std::get<json>(call.body);
+        call.reply.resolve(nullptr);
+        call.app.exit(0);
+        return true;
+    }
+    if (call.name == "echo") {
+        call.reply.resolve(std::get<json>(call.body));
+        return true;
+    }
+    if (call.name == "fail") {
+        call.reply.reject("boom");
+        return true;
+    }
+    if (call.name == "bytes") {
+        const auto* bytes = std::get_if<framework::Bytes>(&call.body);
+        int sum = 0;
+        for (auto byte : bytes ? *bytes : framework::Bytes {})
+            sum += byte;
+        auto read = framework::read_optional_string(call, "text");
+        call.reply.resolve(
+            { { "bytes", bytes != nullptr }, { "sum", sum }, { "read", read ? "" : read.error() } });
+        return true;
+    }
+    if (call.name == "origin") {
+        call.reply.resolve(call.origin);
+        return true;
+    }
+    if (call.name == "webview") {
+        call.reply.resolve({ { "label", call.webview.label }, { "url", call.webview.url },
+            { "window", calling_window(call) ? calling_window(call)->label() : "" } });
+        return true;
+    }
+    if (call.name == "later") {
+        auto reply = std::make_shared<framework::Reply>(std::move(call.reply));
+        call.app.runtime().spawn([reply] { reply->resolve("from a worker"); });
+        return true;
+    }
+    if (call.name == "twice") {
+        bool first = call.reply.resolve("first");
+        bool second = call.reply.resolve("second");
+        EXPECT_TRUE(first);
+        EXPECT_FALSE(second);
+        return true;
+    }
+    if (call.name.starts_with("odd")) {
+        call.reply.resolve(call.name);
+        return true;
+    }
+    return false;
+}
+
+framework::SetupStep open_main(framework::WindowLocation location)
+{
+    return [location](framework::AppHandle app) -> std::expected<void, std::string> {
+        auto window = app.create_window(window_at("main", location));
+        if (!window)
+            return std::unexpected(window.error());
+        return {};
+    };
+}
+
+TEST(PageCalls, RoundTripFromTheLocalOrigin)
+{
+    struct {
+        json call;
+        json outcome;
+    } cases[] = {
+        { { "echo", { { "a", 1 }, { "s", "x" } } }, { { "ok", { { "a", 1 }, { "s", "x" } } } } },
+        { { "echo", { { "s", "گیتی \u2028 \" \\ </script>" } } },
+            { { "ok", { { "s", "گیتی \u2028 \" \\ </script>" } } } } },
+        { { "fail", json::object() }, { { "err", "boom" } } },
+        { { "bytes", { { "bytes", { 1, 2, 255 } } } },
+            { { "ok",
+                { { "bytes", true }, { "sum", 258 },
+                    { "read",
+                        "invalid args `text` for command `bytes`: command bytes expected a value for key "
+                        "text "
+                        "but the IPC call used a bytes payload" } } } } },
+        { { "origin", json::object() }, { { "ok", "app://localhost" } } },
+        { { "webview", json::object() },
+            { { "ok",
+                { { "label", "main" }, { "url", "app://localhost/index.html" }, { "window", "main" } } } } },
+        { { "later", json::object() }, { { "ok", "from a worker" } } },
+        { { "twice", json::object() }, { { "ok", "first" } } },
+        { { "odd/name?x=1#frag %", json::object() }, { { "ok", "odd/name?x=1#frag %" } } },
+        { { "declined", json::object() }, { { "err", "Command declined not found" } } },
+        { { "not_granted", json::object() }, { { "err", "Command not_granted not allowed by ACL" } } },
+        { { "Echo", json::object() }, { { "err", "Command Echo not allowed by ACL" } } },
+        { { "plugin:app|version", json::object() }, { { "ok", "2.3.4" } } },
+        { { "plugin:app|name", json::object() }, { { "ok", "Framework-test" } } },
+        { { "plugin:app|identifier", json::object() }, { { "ok", "org.example.framework-test" } } },
+        { { "plugin:app|framework_version", json::object() }, { { "ok", "1.0.0" } } },
+        { { "plugin:app|supports_multiple_windows", json::object() }, { { "ok", true } } },
+        { { "plugin:path|join", json::object() }, { { "err", "Command plugin:path|join not found" } } },
+        { { "plugin:event|listen", json::object() },
+            { { "err",
+                "invalid args `event` for command `plugin:event|listen`: command plugin:event|listen missing "
+                "required key event" } } },
+    };
+    json calls = json::array();
+    for (const auto& c : cases)
+        calls.push_back(c.call);
+    // "</" is written "<\/" so that no argument ends the script element early.
+    std::string literal = calls.dump();
+    for (auto at = literal.find("</"); at != std::string::npos; at = literal.find("</", at))
+        literal.replace(at, 2, "<\\/");
+    std::string script = sequential_calls_script;
+    script.replace(script.find("CALLS"), 5, literal);
+
+    Grants grants { .commands = { "report", "echo", "fail", "bytes", "origin", "webview", "later", "twice",
+                        "odd/name?x=1#frag %", "declined" } };
+    json report;
+    auto outcome = run_test_app(
+        make_test_context({ { "/index.html", page_with_script(script) } }, grants),
+        [&](framework::CommandCall& call) { return answer_test_command(call, report); },
+        open_main(framework::WindowLocation::app("index.html")));
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_EQ(*outcome, 0);
+    ASSERT_EQ(report.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].call.dump());
+        EXPECT_EQ(report[i], cases[i].outcome);
+    }
+}
+
+// A frame of any origin asks for its origin and tells the top page, which collects every answer.
+std::string frame_script(const std::string& name)
+{
+    return "const post = (v) => parent.postMessage(Object.assign({ frame: '" + name
+        + "' }, v), '*');"
+          "if (!window.__HOST__) post({ missing: true });"
+          "else window.__HOST__.core.invoke('origin').then((ok) => post({ ok }), (err) => post({ err }));";
+}
+
+TEST(PageCalls, EachFrameIsJudgedByItsOwnOrigin)
 {
     auto certificate = make_test_certificate(scratch_folder());
-    LocalHttps other(certificate,
-        {
-            { "/frame.html", page_with_script(R"(
-            window.__HOST__.core.invoke('whoami').then(v => parent.postMessage({frame:'cross', ok:v}, '*'),
-                                                        e => parent.postMessage({frame:'cross', err:e}, '*'));)") },
-        });
+    LocalHttps granted_frame(certificate, { { "/frame.html", page_with_script(frame_script("cross")) } });
+    LocalHttps foreign_frame(certificate, { { "/frame.html", page_with_script(frame_script("foreign")) } });
+    // Attribute values below are written with single quotes, so the scripts use none of their own.
+    auto quoted = [](std::string script) {
+        for (auto& c : script)
+            if (c == '\'')
+                c = '"';
+        return script;
+    };
+    std::string body = "<iframe src='" + granted_frame.origin() + "/frame.html'></iframe>" + "<iframe src='"
+        + foreign_frame.origin() + "/frame.html'></iframe>"
+        + "<iframe sandbox='allow-scripts' srcdoc='<script>" + quoted(frame_script("sandboxed"))
+        + "</script>'></iframe>" + "<iframe src='data:text/html,<script>" + quoted(frame_script("data"))
+        + "</script>'></iframe>";
     std::string top_script = R"(
         const results = {};
-        window.addEventListener('message', (e) => { results[e.data.frame] = e.data; maybeDone(); });
-        function maybeDone() { if (Object.keys(results).length >= 5) window.__HOST__.core.invoke('report', results); }
-        window.__HOST__.core.invoke('whoami').then(v => { results.top = {ok: v}; maybeDone(); }, e => { results.top = {err: e}; maybeDone(); });
+        const done = () => { if (Object.keys(results).length === 6) window.__HOST__.core.invoke('report', results); };
+        window.addEventListener('message', (e) => { results[e.data.frame] = e.data; done(); });
+        window.__HOST__.core.invoke('origin').then((ok) => { results.top = { ok }; done(); });
         const blank = document.createElement('iframe');
         document.body.appendChild(blank);
-        const bw = blank.contentWindow;
-        results.blankHasHost = !!bw.__HOST__;
-        if (bw.__HOST__) bw.__HOST__.core.invoke('whoami').then(v => { results.blank = {ok:v}; maybeDone(); }, e => { results.blank = {err:e}; maybeDone(); });
-        else { results.blank = {missing: true}; }
+        const host = blank.contentWindow.__HOST__;
+        if (!host) { results.blank = { missing: true }; done(); }
+        else host.core.invoke('origin').then((ok) => { results.blank = { ok }; done(); },
+                                             (err) => { results.blank = { err }; done(); });
     )";
-    std::string frame_script
-        = "window.__HOST__ ? window.__HOST__.core.invoke('whoami').then(v => parent.postMessage({frame:'F', "
-          "ok:v}, '*'), e => parent.postMessage({frame:'F', err:e}, '*')) : parent.postMessage({frame:'F', "
-          "missing:true}, '*');";
-    auto script_for = [&](std::string name) {
-        std::string s = frame_script;
-        s.replace(s.find("'F'"), 3, "'" + name + "'");
-        s.replace(s.find("'F'"), 3, "'" + name + "'");
-        s.replace(s.find("'F'"), 3, "'" + name + "'");
-        return s;
-    };
-    std::string body = "<iframe src=\"" + other.origin() + "/frame.html\"></iframe>"
-        + "<iframe sandbox=\"allow-scripts\" srcdoc=\"<script>" + script_for("sandbox")
-        + "</script>\"></iframe>" + "<iframe src=\"data:text/html,<script>" + script_for("data")
-        + "</script>\"></iframe>";
     LocalHttps top(certificate, { { "/top.html", page_with_script(top_script, body) } });
 
-    nlohmann::json report;
-    auto outcome = run_test_app(
-        make_test_context({}),
-        [&](framework::CommandCall& call) {
-            if (call.name == "whoami") {
-                call.reply.resolve(call.origin);
-                return true;
-            }
-            if (call.name == "report") {
-                report = std::get<nlohmann::json>(call.body);
-                call.app.exit(0);
-                call.reply.resolve(nullptr);
-                return true;
-            }
-            return false;
-        },
-        [&](framework::AppHandle app) -> std::expected<void, std::string> {
-            framework::WindowOptions options;
-            options.label = "main";
-            options.location = framework::WindowLocation::external(top.origin() + "/top.html");
-            auto window = app.create_window(options);
-            if (!window)
-                return std::unexpected(window.error());
-            return {};
-        },
-        { .extra_ca_file = certificate.certificate.string(), .guard = std::chrono::seconds(20) });
+    Grants grants { .commands = { "report", "origin" },
+        .remote_origins = { top.origin(), granted_frame.origin() } };
+    json report;
+    auto outcome = run_test_app(make_test_context({}, grants),
+        [&](framework::CommandCall& call) { return answer_test_command(call, report); },
+        open_main(framework::WindowLocation::external(top.origin() + "/top.html")),
+        { .extra_ca_file = certificate.certificate.string() });
     ASSERT_TRUE(outcome) << outcome.error();
-    EXPECT_EQ(*outcome, 0);
-    std::printf("REPORT %s\n", report.dump(2).c_str());
+    ASSERT_EQ(*outcome, 0);
+
+    const std::string refused = "Command origin not allowed by ACL";
+    struct {
+        const char* frame;
+        json expected;
+    } cases[] = {
+        { "top", { { "ok", top.origin() } } },
+        // An about:blank frame inherits the origin of the document that made it.
+        { "blank", { { "ok", top.origin() } } },
+        { "cross", { { "frame", "cross" }, { "ok", granted_frame.origin() } } },
+        { "foreign", { { "frame", "foreign" }, { "err", refused } } },
+        // Opaque origins arrive as "null", which no rule grants.
+        { "sandboxed", { { "frame", "sandboxed" }, { "err", refused } } },
+        { "data", { { "frame", "data" }, { "err", refused } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        EXPECT_EQ(report[c.frame], c.expected);
+    }
+}
+
+// Standard error, redirected into a file for the life of the object.
+class CapturedStderr {
+public:
+    CapturedStderr()
+        : m_path(scratch_folder() / ("stderr-" + std::to_string(getpid()) + ".txt"))
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        FILE* file = std::fopen(m_path.c_str(), "w");
+        dup2(fileno(file), STDERR_FILENO);
+        std::fclose(file);
+    }
+    ~CapturedStderr()
+    {
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+    }
+    int lines_containing(const std::string& text) const
+    {
+        std::fflush(stderr);
+        std::ifstream in(m_path);
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            count += line.find(text) != std::string::npos;
+        return count;
+    }
+
+private:
+    std::filesystem::path m_path;
+    int m_saved = -1;
+};
+
+TEST(PageCalls, CallsWithoutTheKeyAreDroppedUnanswered)
+{
+    std::string script = R"(
+        const settled = [];
+        const bad = (headers) => fetch('ipc://localhost/echo', { method: 'POST', headers, body: '{}' })
+            .then(() => settled.push('answered'), () => settled.push('failed'));
+        bad({ 'X-Host-Invoke-Key': '0'.repeat(64), 'Content-Type': 'application/json' });
+        bad({ 'Content-Type': 'application/json' });
+        window.__settled = settled;
+
+        // A page that wraps fetch after the host API was made never sees what invoke sends.
+        const spied = [];
+        const original = window.fetch;
+        window.fetch = (...args) => { spied.push(args); return original(...args); };
+        const keyLike = Object.getOwnPropertyNames(window).filter((name) => {
+            try { return /^[0-9a-f]{64}$/.test(String(window[name])); } catch (e) { return false; }
+        });
+        window.__HOST__.core.invoke('echo', { n: 1 }).then((value) =>
+            window.__HOST__.core.invoke('report', { value, spied: spied.length, keyLike,
+                                                    hostWritable: (() => { try { window.__HOST__ = 1; } catch (e) {} return window.__HOST__ === 1; })() }));
+    )";
+    Grants grants { .commands = { "report", "echo", "final" } };
+    json report;
+    json final_settled;
+    int echo_calls = 0;
+    CapturedStderr captured;
+    auto outcome = run_test_app(make_test_context({ { "/index.html", page_with_script(script) } }, grants),
+        [&](framework::CommandCall& call) {
+            if (call.name == "echo")
+                ++echo_calls;
+            if (call.name == "report") {
+                report = std::get<json>(call.body);
+                call.reply.resolve(nullptr);
+                // Once both dropped calls have been seen, ask the page once more what settled.
+                auto window = *call.webview.window;
+                g_timeout_add(
+                    50,
+                    [](gpointer data) -> gboolean {
+                        auto* state = static_cast<std::pair<framework::Window, CapturedStderr*>*>(data);
+                        if (state->second->lines_containing("wrong invoke key") < 2)
+                            return G_SOURCE_CONTINUE;
+                        (void)state->first.eval(
+                            "window.__HOST__.core.invoke('final', { settled: window.__settled })");
+                        delete state;
+                        return G_SOURCE_REMOVE;
+                    },
+                    new std::pair<framework::Window, CapturedStderr*>(window, &captured));
+                return true;
+            }
+            if (call.name == "final") {
+                final_settled = std::get<json>(call.body)["settled"];
+                call.reply.resolve(nullptr);
+                call.app.exit(0);
+                return true;
+            }
+            return answer_test_command(call, report);
+        },
+        open_main(framework::WindowLocation::app("index.html")), { .guard = std::chrono::seconds(30) });
+    int dropped_lines = captured.lines_containing("wrong invoke key");
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_EQ(*outcome, 0);
+    EXPECT_EQ(report["value"], json({ { "n", 1 } }));
+    EXPECT_EQ(report["spied"], 0);
+    EXPECT_EQ(report["keyLike"], json::array());
+    EXPECT_EQ(report["hostWritable"], false);
+    EXPECT_EQ(final_settled, json::array());
+    EXPECT_EQ(echo_calls, 1);
+    EXPECT_EQ(dropped_lines, 2);
 }
 
 } // namespace

@@ -2,10 +2,59 @@
 
 #include "framework_test_scripts.h"
 
+#include <brotli/encode.h>
 #include <cstdlib>
+#include <deque>
 #include <glib.h>
+#include <mutex>
 
 namespace framework_test {
+
+namespace {
+
+// The asset table borrows its bytes, so every compressed page stays for the program's life.
+std::string_view keep(std::string text)
+{
+    static std::mutex mutex;
+    static std::deque<std::string> kept;
+    std::lock_guard lock(mutex);
+    return kept.emplace_back(std::move(text));
+}
+
+std::string brotli(const std::string& text)
+{
+    std::string out(BrotliEncoderMaxCompressedSize(text.size()), '\0');
+    size_t size = out.size();
+    if (!BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
+            reinterpret_cast<const uint8_t*>(text.data()), &size, reinterpret_cast<uint8_t*>(out.data())))
+        std::abort();
+    out.resize(size);
+    return out;
+}
+
+config::AccessRules rules_for(const Grants& grants)
+{
+    std::vector<config::LabelPattern> labels;
+    for (const auto& label : grants.window_labels)
+        labels.push_back(config::parse_label_pattern(label));
+    std::vector<config::AccessEntry> entries { { config::LocalOrigin {}, labels, {} } };
+    for (const auto& origin : grants.remote_origins)
+        entries.push_back({ config::parse_remote_pattern_or_abort(origin), labels, {} });
+    config::AccessRules rules;
+    for (const auto& command : grants.commands)
+        rules.allow_list.emplace(command, entries);
+    for (const auto& command : core_commands)
+        rules.allow_list.emplace(command, entries);
+    rules.application_rules = true;
+    return rules;
+}
+
+} // namespace
+
+const std::vector<std::string> core_commands { "plugin:event|listen", "plugin:event|unlisten",
+    "plugin:event|emit", "plugin:event|emit_to", "plugin:app|name", "plugin:app|version",
+    "plugin:app|identifier", "plugin:app|framework_version", "plugin:app|bundle_type",
+    "plugin:app|supports_multiple_windows", "plugin:path|join" };
 
 const std::filesystem::path& scratch_folder()
 {
@@ -19,19 +68,26 @@ const std::filesystem::path& scratch_folder()
     return folder;
 }
 
-config::AppContext make_test_context(Pages assets)
+config::AppContext make_test_context(const Pages& assets, const Grants& grants)
 {
-    config::AppContext context {};
+    static std::mutex mutex;
+    static std::deque<std::vector<config::EmbeddedAsset>> tables;
+    std::vector<config::EmbeddedAsset> table;
+    for (const auto& [path, text] : assets)
+        table.push_back({ keep(path), keep(brotli(text)) });
+    std::span<const config::EmbeddedAsset> borrowed;
+    {
+        std::lock_guard lock(mutex);
+        borrowed = tables.emplace_back(std::move(table));
+    }
+
+    config::EmbeddedAssets embedded;
+    embedded.table = borrowed;
+    config::AppContext context = config::build_app_context(std::move(embedded));
     context.config.product_name = "Framework-test";
     context.config.version = "2.3.4";
     context.config.identifier = "org.example.framework-test";
-    auto shared = std::make_shared<Pages>(std::move(assets));
-    context.assets.lookup = [shared](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
-        auto found = shared->find(std::string(path));
-        if (found == shared->end())
-            return std::nullopt;
-        return std::vector<std::uint8_t>(found->second.begin(), found->second.end());
-    };
+    context.access_rules = rules_for(grants);
     context.global_page_scripts = { host_api_js };
     return context;
 }
@@ -64,6 +120,15 @@ std::string page_with_script(const std::string& script, const std::string& body)
 {
     return "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>" + body + "<script>\n" + script
         + "\n</script></body></html>";
+}
+
+framework::WindowOptions window_at(std::string label, framework::WindowLocation location)
+{
+    framework::WindowOptions options;
+    options.label = std::move(label);
+    options.title = "framework test " + options.label;
+    options.location = std::move(location);
+    return options;
 }
 
 } // namespace framework_test

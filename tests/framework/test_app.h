@@ -1,17 +1,19 @@
 #pragma once
 
-// Running a real application of the framework inside a test: a context of the test's own pages,
-// the host API script, private data folders, and a guard that ends a run that hangs.
+// Running a real application of the framework inside a test: a context of the test's own pages
+// and access rules, the host API script, private data folders, and a guard that ends a run that
+// hangs.
 
+#include "config/app_context.h"
 #include "framework/application.h"
 #include "framework/command_call.h"
-#include "framework/detail/app_context_adapter.h"
 
 #include <chrono>
 #include <expected>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace framework_test {
 
@@ -21,12 +23,23 @@ const std::filesystem::path& scratch_folder();
 // Asset path ("/index.html") to page text.
 using Pages = std::map<std::string, std::string>;
 
-// A context with the given built-in pages, the host API as its one global page script and the
-// identifier "org.example.framework-test".
-config::AppContext make_test_context(Pages assets);
+// Who may call what: every command of `commands` is granted to windows whose label matches one
+// of `window_labels`, from the local origin and from each of `remote_origins`.
+struct Grants {
+    std::vector<std::string> commands;
+    std::vector<std::string> remote_origins = {};
+    std::vector<std::string> window_labels = { "*" };
+};
+
+// The framework's own commands that the tests call.
+extern const std::vector<std::string> core_commands;
+
+// A context with the given built-in pages and grants, the host API as its one global page
+// script, product "Framework-test" 2.3.4, identifier "org.example.framework-test".
+config::AppContext make_test_context(const Pages& assets, const Grants& grants);
 
 struct RunOptions {
-    std::string extra_ca_file;
+    std::string extra_ca_file = {};
     // A run still going after this long is ended with exit code 124.
     std::chrono::seconds guard { 60 };
 };
@@ -35,7 +48,10 @@ struct RunOptions {
 std::expected<int, std::string> run_test_app(config::AppContext context, framework::InvokeHandler handler,
     framework::SetupStep setup, RunOptions options = {});
 
-// A page that runs `script` (with __HOST__ at hand) once loaded.
+// A page that runs `script` (with __HOST__ at hand) after `body`.
 std::string page_with_script(const std::string& script, const std::string& body = "");
+
+// Options of a plain window of the test showing `location`.
+framework::WindowOptions window_at(std::string label, framework::WindowLocation location);
 
 } // namespace framework_test

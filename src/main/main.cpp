@@ -1,7 +1,3 @@
-#include <cstdio>
+#include "src/main/run_shell.h"
 
-int main()
-{
-    std::printf("Kavel-worldloom 1.1.0\n");
-    return 0;
-}
+int main(int argc, char** argv) { shell::run_shell(argc, argv); }

@@ -66,7 +66,7 @@ TEST(BootLanguage, CodesOfTheLanguages)
 
 } // namespace
 
-#include "tests/main/fake_program_folder.h"
+#include "tests/support/fake_program_folder.h"
 
 namespace {
 
@@ -76,17 +76,14 @@ class BootLanguageReading : public testing::Test {
 protected:
     void give_reg(const std::string& answers)
     {
-        programs.add("reg", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + log().string()
-                + "'\necho -- >> '" + log().string() + "'\ncase \"$2\" in\n" + answers + "\nesac\n");
+        std::string log = programs.file("reg.log").string();
+        programs.add("reg", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + log + "'\necho -- >> '"
+                + log + "'\ncase \"$2\" in\n" + answers + "\nesac\n");
     }
-    std::filesystem::path log() const { return programs.folder() / "reg.log"; }
-    std::string runs() const
-    {
-        std::ifstream in(log());
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string runs() const { return programs.read("reg.log"); }
 
     FakeProgramFolder programs;
+    ScopedPath path { programs.search_path() };
 };
 
 TEST_F(BootLanguageReading, AsksEachKeyWithExactlyFourArgumentsUntilOneAnswers)
@@ -111,7 +108,7 @@ TEST_F(BootLanguageReading, AnUnknownLanguageEndsTheSearch)
 
 TEST_F(BootLanguageReading, NoRegOnThePathGivesNoLanguage)
 {
-    programs.only_this_folder();
+    ScopedPath only_fakes(programs.folder().string());
     std::vector<std::string> keys { "HKCU\\Software\\kavel\\Kavel-worldloom" };
     EXPECT_EQ(shell::read_boot_language(keys), "");
 }

@@ -1,6 +1,6 @@
 #include "src/main/child_output.h"
 
-#include "tests/main/fake_program_folder.h"
+#include "tests/support/fake_program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@ namespace {
 TEST(ChildOutput, GivesTheChildAnEmptyInputAndCollectsItsOutput)
 {
     FakeProgramFolder programs;
+    ScopedPath path(programs.search_path());
     // `cat` would wait for ever on an inherited terminal; it must see the end of its input.
     programs.add("echo-input", "printf 'before|'; cat; printf '|after'; echo noise >&2; exit 3\n");
     auto output = shell::run_for_output({ "echo-input" });
@@ -19,6 +20,7 @@ TEST(ChildOutput, GivesTheChildAnEmptyInputAndCollectsItsOutput)
 TEST(ChildOutput, ArgumentsReachTheChildUnchangedWithoutAShell)
 {
     FakeProgramFolder programs;
+    ScopedPath path(programs.search_path());
     programs.add("show-args", "for a in \"$@\"; do printf '[%s]' \"$a\"; done\n");
     auto output = shell::run_for_output({ "show-args", "a b", "$HOME", "*", "x;y", "" });
     ASSERT_TRUE(output) << output.error();
@@ -28,7 +30,7 @@ TEST(ChildOutput, ArgumentsReachTheChildUnchangedWithoutAShell)
 TEST(ChildOutput, AMissingProgramIsAnError)
 {
     FakeProgramFolder programs;
-    programs.only_this_folder();
+    ScopedPath path(programs.folder().string());
     auto output = shell::run_for_output({ "no-such-program" });
     ASSERT_FALSE(output);
     EXPECT_FALSE(output.error().empty());

@@ -1,7 +1,163 @@
+// The panel host's pages: the launcher at "/", panel pages under "/app/...", and "/frame" for
+// frames of other origins. Every page is a probe: it tells the stand-in what it sees (its
+// address, the shell's page globals, the host API) and, driven by its own query, calls native
+// commands, embeds frames of other origins, listens to events or moves on to another address,
+// and reports every outcome with POST /__report as one JSON object.
+//
+// Query of a page (all optional):
+//   calls=[{"tag":..,"cmd":..,"args":{..}} | {"cmd":..,"bytes":[1,2]}]  invoked one after another
+//   frames=cross,same,sandboxed,data  frames that call `frame_cmd` (default kavel_app_ready);
+//                                      "cross" is served from `cross_origin`
+//   wrongkey=1   a raw call with a wrong invoke key, then a proper one
+//   listen=name  listens to the event and reports each arrival
+//   next=address replaces the page with that address once everything above is done
+
 #include "tests/standin/standin.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
 
 namespace standin {
 
-void register_page_routes(httplib::SSLServer&, Standin&) { }
+namespace {
+
+// Shared by every probe. Reports go to an absolute address, so that frames whose origin is
+// opaque can send them too; "no-cors" keeps a cross-origin report a simple request.
+constexpr std::string_view report_function = R"JS(
+const report = (record) => fetch(REPORT_URL, { method: 'POST', mode: 'no-cors', body: JSON.stringify(record) });
+const outcome = async (cmd, args) => {
+  try {
+    return { ok: true, value: await window.__HOST__.core.invoke(cmd, args) };
+  } catch (error) {
+    return { ok: false, error: typeof error === 'string' ? error : String(error) };
+  }
+};
+)JS";
+
+// Runs inside a frame, with TAG, CMD and REPORT_URL defined before it.
+constexpr std::string_view frame_script = R"JS(
+(async () => {
+  await report({ kind: 'frame', tag: TAG, origin: self.origin, host_api: typeof window.__HOST__,
+                 ...(await outcome(CMD, {})) });
+})();
+)JS";
+
+constexpr std::string_view probe_script = R"JS(
+(async () => {
+ try {
+  const params = new URLSearchParams(location.search);
+  await report({ kind: 'globals', page: PAGE, href: location.href,
+                 panel_url: window.__KV_PANEL_URL ?? null, boot_lang: window.__KV_BOOT_LANG ?? null,
+                 gate_title: window.__KV_GATE_TITLE ?? null, host_api: typeof window.__HOST__ });
+
+  const listen = params.get('listen');
+  if (listen) {
+    await window.__HOST__.event.listen(listen, (event) => report({ kind: 'event', name: listen, event }));
+    await report({ kind: 'listening', name: listen });
+  }
+
+  for (const call of JSON.parse(params.get('calls') ?? '[]')) {
+    const args = call.bytes ? new Uint8Array(call.bytes) : call.args;
+    await report({ kind: 'call', tag: call.tag ?? call.cmd, cmd: call.cmd, href: location.href,
+                   ...(await outcome(call.cmd, args)) });
+  }
+
+  const frameCommand = params.get('frame_cmd') ?? 'kavel_app_ready';
+  const frameQuery = (tag) => new URLSearchParams({ tag, cmd: frameCommand, report: REPORT_URL });
+  const frameDocument = (tag) => '<!doctype html><meta charset="utf-8"><script>'
+      + 'const TAG=' + JSON.stringify(tag) + ',CMD=' + JSON.stringify(frameCommand)
+      + ',REPORT_URL=' + JSON.stringify(REPORT_URL) + ';' + REPORT_FUNCTION + FRAME_SCRIPT + '<\/script>';
+  for (const kind of (params.get('frames') ?? '').split(',').filter(Boolean)) {
+    const frame = document.createElement('iframe');
+    if (kind === 'cross')
+      frame.src = params.get('cross_origin') + '/frame?' + frameQuery(kind);
+    else if (kind === 'same')
+      frame.src = location.origin + '/frame?' + frameQuery(kind);
+    else if (kind === 'sandboxed') {
+      frame.sandbox = 'allow-scripts';
+      frame.srcdoc = frameDocument(kind);
+    } else if (kind === 'data')
+      frame.src = 'data:text/html;charset=utf-8,' + encodeURIComponent(frameDocument(kind));
+    document.body.appendChild(frame);
+  }
+
+  if (params.has('wrongkey')) {
+    let settled = 'pending';
+    fetch('ipc://localhost/kavel_app_ready', {
+      method: 'POST', body: '{}',
+      headers: { 'Content-Type': 'application/json', 'X-Host-Invoke-Key': 'not-the-key-of-this-run' },
+    }).then(() => { settled = 'resolved'; }, () => { settled = 'rejected'; });
+    // Calls are handled in the order they arrive, so once a later call is answered the wrong
+    // one has been handled too.
+    const after = await outcome('kavel_app_ready', {});
+    const later = await outcome('kavel_app_ready', {});
+    await report({ kind: 'wrongkey', settled, after, later });
+  }
+
+  await report({ kind: 'done', page: PAGE, href: location.href });
+  const next = params.get('next');
+  if (next)
+    location.replace(next);
+ } catch (error) {
+  await report({ kind: 'error', page: PAGE, href: location.href, error: String(error) });
+ }
+})();
+)JS";
+
+// A text as a script string literal that cannot end the script element it stands in.
+std::string script_value(const std::string& text)
+{
+    std::string literal;
+    for (char c : nlohmann::json(text).dump())
+        literal += c == '<' ? std::string("\\u003c") : std::string(1, c);
+    return literal;
+}
+
+// Where this page's reports go: the stand-in itself, under the host name the page was asked by.
+std::string report_address(const httplib::Request& request)
+{
+    return "https://" + request.get_header_value("Host") + "/__report";
+}
+
+std::string page(const std::string& constants, std::string_view body_script)
+{
+    std::string html = "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Kavel</title></head><body>\n<script>\n";
+    html += constants;
+    html += report_function;
+    html += body_script;
+    html += "</script>\n</body></html>\n";
+    return html;
+}
+
+void serve_probe(const httplib::Request& request, httplib::Response& response, const std::string& name)
+{
+    std::string constants = "const PAGE=" + script_value(name) + ";\nconst REPORT_URL="
+        + script_value(report_address(request)) + ";\nconst REPORT_FUNCTION=" + script_value(std::string(report_function))
+        + ";\nconst FRAME_SCRIPT=" + script_value(std::string(frame_script)) + ";\n";
+    response.set_content(page(constants, probe_script), "text/html; charset=utf-8");
+}
+
+} // namespace
+
+void register_page_routes(httplib::SSLServer& server, Standin& standin)
+{
+    server.Get("/", [&standin](const httplib::Request& request, httplib::Response& response) {
+        standin.record(request);
+        serve_probe(request, response, "launcher");
+    });
+    server.Get(R"(/app/([^/]+))", [&standin](const httplib::Request& request, httplib::Response& response) {
+        standin.record(request);
+        serve_probe(request, response, request.matches[1]);
+    });
+    server.Get("/frame", [&standin](const httplib::Request& request, httplib::Response& response) {
+        standin.record(request);
+        std::string report = request.has_param("report") ? request.get_param_value("report")
+                                                         : report_address(request);
+        std::string constants = "const TAG=" + script_value(request.get_param_value("tag")) + ",CMD="
+            + script_value(request.get_param_value("cmd")) + ",REPORT_URL=" + script_value(report) + ";\n";
+        response.set_content(page(constants, frame_script), "text/html; charset=utf-8");
+    });
+}
 
 } // namespace standin

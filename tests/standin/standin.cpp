@@ -79,10 +79,15 @@ Cert make_certificate(EVP_PKEY* subject_key, const char* common_name, X509* issu
     return cert;
 }
 
-bool write_pem(const std::filesystem::path& path, X509* cert)
+bool write_pem(const std::filesystem::path& path, std::initializer_list<X509*> certs)
 {
     std::unique_ptr<FILE, FileClose> file(std::fopen(path.c_str(), "w"));
-    return file && PEM_write_X509(file.get(), cert) == 1;
+    if (!file)
+        return false;
+    for (X509* cert : certs)
+        if (PEM_write_X509(file.get(), cert) != 1)
+            return false;
+    return true;
 }
 
 int port_of(const sockaddr_storage& address)
@@ -119,8 +124,12 @@ struct Standin::Impl {
     std::vector<std::string> reports;
 };
 
-std::unique_ptr<Standin> Standin::start(const std::filesystem::path& folder)
+std::unique_ptr<Standin> Standin::start(const std::filesystem::path& folder,
+                                        const std::vector<std::string>& extra_host_names)
 {
+    std::string names = "DNS:localhost,IP:127.0.0.1";
+    for (const auto& name : extra_host_names)
+        names += ",DNS:" + name;
     Key ca_key(EVP_EC_gen("P-256"));
     Key server_key(EVP_EC_gen("P-256"));
     if (!ca_key || !server_key)
@@ -135,7 +144,7 @@ std::unique_ptr<Standin> Standin::start(const std::filesystem::path& folder)
                                  { { NID_basic_constraints, "critical,CA:FALSE" },
                                    { NID_key_usage, "critical,digitalSignature,keyEncipherment" },
                                    { NID_ext_key_usage, "serverAuth" },
-                                   { NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1" },
+                                   { NID_subject_alt_name, names.c_str() },
                                    { NID_subject_key_identifier, "hash" },
                                    { NID_authority_key_identifier, "keyid:always" } });
     if (!leaf)
@@ -144,7 +153,9 @@ std::unique_ptr<Standin> Standin::start(const std::filesystem::path& folder)
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     auto ca_file = folder / "standin-ca.pem";
-    if (!write_pem(ca_file, ca.get()))
+    // The server's own certificate goes into the file too: a web engine that is handed the file
+    // trusts it at once for the names it carries, also for frames and other sub-resources.
+    if (!write_pem(ca_file, { ca.get(), leaf.get() }))
         return nullptr;
 
     std::unique_ptr<Standin> standin(new Standin());

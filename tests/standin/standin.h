@@ -90,10 +90,13 @@ private:
 // Thread-safe; shared between the server's threads and the test.
 class Standin {
 public:
-    // Makes a fresh key and certificate authority, and a server certificate for "localhost" and
-    // 127.0.0.1 signed by it, writes the authority's certificate (PEM) into `folder`, and starts
-    // listening on 127.0.0.1 at a free port. Null when any of that fails.
-    static std::unique_ptr<Standin> start(const std::filesystem::path& folder);
+    // Makes a fresh key and certificate authority, and a server certificate for "localhost",
+    // 127.0.0.1 and `extra_host_names` signed by it, writes the authority's certificate and then
+    // the server's (PEM) into `folder`, and starts listening on 127.0.0.1 at a free port. Null
+    // when any of that fails. Names under "localhost" reach loopback through GLib's resolver, so
+    // a test can serve several hosts (look-alikes of the panel host among them) from one server.
+    static std::unique_ptr<Standin> start(const std::filesystem::path& folder,
+                                          const std::vector<std::string>& extra_host_names = {});
     ~Standin();
 
     int port() const;

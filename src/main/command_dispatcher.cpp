@@ -1,0 +1,32 @@
+#include "src/main/command_dispatcher.h"
+
+#include "src/main/app_command_name.h"
+#include "src/main/app_ready_command.h"
+
+#include <exception>
+
+namespace shell {
+
+bool dispatch_app_command(framework::CommandCall& call) noexcept
+{
+    auto command = match_app_command(call.name);
+    if (!command)
+        return false;
+    try {
+        switch (*command) {
+        case AppCommand::AppReady:
+            kavel_app_ready(call);
+            return true;
+        default:
+            // A command whose body this build does not carry is handed back like an unknown
+            // name, so the page hears "not found" rather than a silence.
+            return false;
+        }
+    } catch (const std::exception& error) {
+        // No exception may cross into the framework's IPC code; the page hears the reason.
+        call.reply.reject(error.what());
+        return true;
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,28 @@
+#pragma once
+
+// The main window `main`: what it opens first and the options it is made with.
+
+#include "framework/window.h"
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// Any thread. An address beginning with the exact bytes "http" is opened as an external
+// address (in the URL parser's serialisation); anything else opens the built-in page
+// "index.html". The error is the parser's, for an "http" address that does not parse.
+std::expected<framework::WindowLocation, std::string> first_location(std::string_view start_address);
+
+struct MainWindowTexts {
+    std::string title;
+    std::string panel_address;
+    std::string boot_language;
+};
+
+// Any thread. The options of the main window: hidden, maximized, 1280 by 800 with a minimum
+// of 480 by 360, and its two start scripts.
+framework::WindowOptions main_window_options(framework::WindowLocation location, const MainWindowTexts& texts);
+
+} // namespace shell

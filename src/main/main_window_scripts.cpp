@@ -1,0 +1,28 @@
+#include "src/main/main_window_scripts.h"
+
+#include "page_scripts.h"
+#include "src/main/script_string_literal.h"
+
+namespace shell {
+
+std::string bridge_start_script(std::string_view panel_address, std::string_view boot_language)
+{
+    std::string script = "window.__KV_PANEL_URL=";
+    script += script_string_literal(panel_address);
+    script += ";\nwindow.__KV_BOOT_LANG=";
+    script += script_string_literal(boot_language);
+    script += ";\n";
+    script += page_scripts::bridge_and_guard;
+    return script;
+}
+
+std::string signin_wall_start_script(std::string_view title)
+{
+    std::string script = "window.__KV_GATE_TITLE=";
+    script += script_string_literal(title);
+    script += ";\n";
+    script += page_scripts::signin_wall;
+    return script;
+}
+
+} // namespace shell

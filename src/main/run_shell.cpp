@@ -1,0 +1,71 @@
+#include "src/main/run_shell.h"
+
+#include "src/main/broken_invariant.h"
+#include "src/main/display_name.h"
+#include "src/main/panel_address.h"
+#include "src/main/shell_application.h"
+#include "src/main/signin_modes.h"
+#include "src/main/web_engine_switches.h"
+
+#include <glib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+namespace {
+
+// The command line must be Unicode text: every later rule compares it as such.
+std::vector<std::string_view> read_command_line(int argc, char** argv)
+{
+    std::vector<std::string_view> arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i) {
+        if (!g_utf8_validate(argv[i], -1, nullptr)) {
+            std::unique_ptr<char, decltype(&g_free)> shown(g_strescape(argv[i], nullptr), g_free);
+            abort_on_broken_invariant(std::string("command-line argument is not valid Unicode: \"")
+                + shown.get() + "\"");
+        }
+        arguments.emplace_back(argv[i]);
+    }
+    return arguments;
+}
+
+// The process ends here without unwinding: windows, pools and watcher threads may still be
+// running, and nothing of theirs needs to be torn down for the operating system to reclaim it.
+[[noreturn]] void end_process(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+} // namespace
+
+void run_shell(int argc, char** argv)
+{
+    std::vector<std::string_view> arguments = read_command_line(argc, argv);
+    if (auto code = run_signin_modes(arguments))
+        end_process(*code);
+
+    set_web_engine_switches();
+
+    // Fixed here for the life of the process and only read afterwards, so every thread may
+    // read it without a lock.
+    const std::string panel_address = choose_panel_address(arguments);
+    std::string title = display_name();
+
+    auto application = build_shell_application(std::move(title), panel_address);
+    if (!application)
+        abort_on_broken_invariant("error while running kavel desktop shell: " + application.error());
+    auto code = application->run();
+    if (!code)
+        abort_on_broken_invariant("Failed to setup app: " + code.error());
+    end_process(*code);
+}
+
+} // namespace shell

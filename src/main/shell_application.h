@@ -1,0 +1,19 @@
+#pragma once
+
+// The framework's application as the shell makes it: the application context, the command
+// dispatcher and the setup step, and nothing more.
+
+#include "framework/application.h"
+
+#include <expected>
+#include <string>
+
+namespace shell {
+
+// Main thread (it becomes the application's main thread). Builds the context on a thread of
+// its own and waits for it. `panel_address` is held by reference by the setup step, so it must
+// outlive the application's event loop. The error is the framework's description.
+std::expected<framework::Application, std::string> build_shell_application(std::string title,
+    const std::string& panel_address);
+
+} // namespace shell

@@ -1,0 +1,103 @@
+// The shell program itself, started as the user would start it, against the local platform
+// stand-in on a private X display: what its main window opens, what the page sees, and what the
+// X server shows.
+
+#include "tests/e2e/shell_fixture.h"
+#include "tests/e2e/x_windows.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+using ShellStart = ShellFixture;
+
+TEST_F(ShellStart, MainWindowIsHiddenAndItsPageSeesThePanelAddressAndBootLanguage)
+{
+    world.give_reg("\r\nHKEY_CURRENT_USER\\Software\\kavel\\Kavel-worldloom\r\n"
+                   "    Installer Language    REG_SZ    1065\r\n\r\n");
+    auto shell = launch();
+    auto globals = first_page_globals(*shell);
+    EXPECT_EQ(globals["href"], world.builtin_panel_address());
+    EXPECT_EQ(globals["panel_url"], world.builtin_panel_address());
+    EXPECT_EQ(globals["boot_lang"], "fa");
+    EXPECT_EQ(globals["gate_title"], "Worldloom");
+    EXPECT_EQ(globals["host_api"], "object");
+
+    // One `reg` run, with exactly the four arguments, and both switches set for the children.
+    EXPECT_EQ(world.reg_log(),
+        "query\nHKCU\\Software\\kavel\\Kavel-worldloom\n/v\nInstaller Language\n"
+        "WEBKIT_DISABLE_DMABUF_RENDERER=1\nWEBKIT_DISABLE_COMPOSITING_MODE=1\n");
+
+    // The page is loaded and running, yet nothing of the window reaches the screen.
+    for (const auto& window : x_windows_of_process(shell->pid()))
+        EXPECT_FALSE(window.viewable) << "window " << window.id << " is mapped";
+    EXPECT_FALSE(shell->wait_for_exit(0ms)) << shell->standard_error();
+}
+
+TEST_F(ShellStart, WithoutAnInstallerLanguageTheBootLanguageIsEmptyAndSwitchesSetBeforehandStay)
+{
+    world.give_reg("");
+    auto shell = launch({}, { { "WEBKIT_DISABLE_DMABUF_RENDERER", "0" } });
+    auto globals = first_page_globals(*shell);
+    EXPECT_EQ(globals["boot_lang"], "");
+    EXPECT_EQ(world.reg_log(),
+        "query\nHKCU\\Software\\kavel\\Kavel-worldloom\n/v\nInstaller Language\n"
+        "WEBKIT_DISABLE_DMABUF_RENDERER=0\nWEBKIT_DISABLE_COMPOSITING_MODE=1\n");
+}
+
+TEST_F(ShellStart, WithoutRegTheBootLanguageIsEmpty)
+{
+    auto shell = launch();
+    EXPECT_EQ(first_page_globals(*shell)["boot_lang"], "");
+}
+
+struct PanelArgumentCase {
+    std::string name;
+    std::function<std::vector<std::string>(const E2eWorld&)> arguments;
+    // Empty: the built-in panel address.
+    std::function<std::string(const E2eWorld&)> expected;
+};
+
+void PrintTo(const PanelArgumentCase& c, std::ostream* out) { *out << c.name; }
+
+class PanelArgument : public ShellStart, public testing::WithParamInterface<PanelArgumentCase> { };
+
+TEST_P(PanelArgument, FixesThePanelAddress)
+{
+    const auto& c = GetParam();
+    auto shell = launch(c.arguments(world));
+    std::string expected = c.expected ? c.expected(world) : world.builtin_panel_address();
+    auto globals = first_page_globals(*shell);
+    EXPECT_EQ(globals["panel_url"], expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, PanelArgument,
+    testing::Values(
+        PanelArgumentCase { "another_path_and_query",
+            [](const E2eWorld& w) { return std::vector<std::string> { w.origin() + "/app/probe?x=1&y=%41" }; },
+            [](const E2eWorld& w) { return w.origin() + "/app/probe?x=1&y=%41"; } },
+        // A host typed in capitals is the panel host, and stays as typed. (A scheme in capitals
+        // passes this rule too, but then the window opens the built-in page, which reports nothing.)
+        PanelArgumentCase { "host_in_capitals",
+            [](const E2eWorld& w) { return std::vector<std::string> { "https://KAVEL.LocalHost:" + w.port_text() + "/app/Probe" }; },
+            [](const E2eWorld& w) { return "https://KAVEL.LocalHost:" + w.port_text() + "/app/Probe"; } },
+        PanelArgumentCase { "plain_http",
+            [](const E2eWorld& w) {
+                return std::vector<std::string> { "http://" + std::string(E2eWorld::panel_host) + ":" + w.port_text() + "/app/probe" };
+            },
+            nullptr },
+        PanelArgumentCase { "subdomain",
+            [](const E2eWorld& w) { return std::vector<std::string> { w.origin(E2eWorld::subdomain_host) + "/app/probe" }; },
+            nullptr },
+        PanelArgumentCase { "lookalike",
+            [](const E2eWorld& w) {
+                return std::vector<std::string> { w.origin(E2eWorld::lookalike_suffix_host) + "/app/probe" };
+            },
+            nullptr },
+        PanelArgumentCase { "only_the_first_argument_counts",
+            [](const E2eWorld& w) { return std::vector<std::string> { "not an address", w.origin() + "/app/probe" }; },
+            nullptr }),
+    [](const testing::TestParamInfo<PanelArgumentCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+// A temporary folder of small shell scripts that stand in for system programs, so that a test
+// sees exactly which arguments and environment the code under test hands them. The folder is
+// put first on a search path: the test's own (ScopedPath) or a child's environment.
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+class FakeProgramFolder {
+public:
+    FakeProgramFolder()
+    {
+        gchar* made = g_dir_make_tmp("kavel-programs-XXXXXX", nullptr);
+        m_folder = made;
+        g_free(made);
+    }
+    ~FakeProgramFolder() { std::filesystem::remove_all(m_folder); }
+    FakeProgramFolder(const FakeProgramFolder&) = delete;
+    FakeProgramFolder& operator=(const FakeProgramFolder&) = delete;
+
+    // Writes an executable script `name` with `body` after the "#!/bin/sh" line.
+    void add(const std::string& name, const std::string& body) const
+    {
+        auto file = m_folder / name;
+        std::ofstream(file) << "#!/bin/sh\n" << body;
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    }
+
+    // A file of the folder, for scripts that leave a record behind.
+    std::filesystem::path file(const std::string& name) const { return m_folder / name; }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(file(name));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The folder first, then the system's usual places.
+    std::string search_path() const { return m_folder.string() + ":/usr/local/bin:/usr/bin:/bin"; }
+    const std::filesystem::path& folder() const { return m_folder; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// Sets PATH for the test's own process while it lives.
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& path)
+    {
+        const char* saved = std::getenv("PATH");
+        m_saved = saved ? saved : "";
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~ScopedPath() { setenv("PATH", m_saved.c_str(), 1); }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+private:
+    std::string m_saved;
+};

@@ -135,13 +135,12 @@ bool SigninHttpClient::Handle::apply_options(const Limits& limits, const std::st
     return applied;
 }
 
-SigninHttpClient::SigninHttpClient(std::string origin, Limits limits)
+SigninHttpClient::SigninHttpClient(std::string origin, Limits limits, const std::string& extra_ca_file)
     : m_origin(std::move(origin))
     , m_limits(std::move(limits))
     , m_handle(std::make_unique<Handle>())
 {
     m_handle->curl.reset(curl_easy_init());
-    const std::string& extra_ca_file = config::build_settings().extra_ca_file;
     if (m_handle->curl && !extra_ca_file.empty()) {
         // Setting a certificate file replaces the system's bundle, so the bundle handed over
         // holds the system's certificates followed by the extra ones.
@@ -200,18 +199,22 @@ std::expected<ReceivedReply, ReplyError> SigninHttpClient::post_json(std::string
     return reply;
 }
 
-SigninHttpClient signin_http_client()
+SigninHttpClient::Limits signin_client_limits()
 {
-    const std::string& origin = config::build_settings().web_origin;
-    SigninHttpClient::Limits configured {
+    return {
         .connect = std::chrono::seconds(4),
         .headers = std::chrono::seconds(8),
         .body = std::chrono::seconds(8),
         .user_agent = "KavelDesktop-Signin/0.1.0",
     };
+}
+
+SigninHttpClient signin_http_client()
+{
     // libcurl takes these settings on any handle it can make at all; the defaults stand for a
     // client whose settings could not be applied, and a missing handle fails every call.
-    return SigninHttpClient(origin, std::move(configured));
+    const auto& settings = config::build_settings();
+    return SigninHttpClient(settings.web_origin, signin_client_limits(), settings.extra_ca_file);
 }
 
 } // namespace shared_signin

@@ -26,7 +26,8 @@ public:
         std::string user_agent;
     };
 
-    SigninHttpClient(std::string origin, Limits limits);
+    // `extra_ca_file`, when not empty, names PEM certificates trusted beside the system's.
+    SigninHttpClient(std::string origin, Limits limits, const std::string& extra_ca_file);
     SigninHttpClient(SigninHttpClient&&) noexcept;
     SigninHttpClient& operator=(SigninHttpClient&&) noexcept;
     ~SigninHttpClient();
@@ -43,6 +44,10 @@ private:
     Limits m_limits;
     std::unique_ptr<Handle> m_handle;
 };
+
+// Any thread. The limits of the sign-in client: connect within 4 s, status and headers within
+// 8 s, the body within 8 s more, and the sign-in user agent.
+SigninHttpClient::Limits signin_client_limits();
 
 // Any thread. The client for the platform's web origin: connect within 4 s, status and headers
 // within 8 s, the body within 8 s more, the sign-in user agent; trusts the build's extra

@@ -19,6 +19,7 @@ protected:
     }
 
     standin::Standin& standin() { return *m_standin; }
+    const standin::Standin& standin() const { return *m_standin; }
 
     shared_signin::SigninHttpClient make_client() const
     {

@@ -205,6 +205,19 @@ TEST_F(SecretServiceVault, DamagedEntryReadsAsNoneAndIsDeletedWithoutACall)
     }
 }
 
+// A secret that is not text at all is a vault that cannot be read, not a damaged record: it
+// is no text any of the maker's programs writes.
+TEST_F(SecretServiceVault, SecretThatIsNoTextFailsTheRead)
+{
+    store_raw("\xFF\xFE{}");
+    EXPECT_FALSE(shared_signin::read_shared_record(signin()));
+    auto handle = signin();
+    auto signed_out = shared_signin::sign_out_everywhere(handle);
+    ASSERT_FALSE(signed_out);
+    EXPECT_EQ(signed_out.error().word(), "no-vault");
+    EXPECT_FALSE(marker_exists());
+}
+
 TEST_F(SecretServiceVault, ReadsWhatAnotherProgramStored)
 {
     // Both stored forms as another program might leave them, through another vault client.

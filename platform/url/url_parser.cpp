@@ -1,4 +1,4 @@
-// The basic URL parser of the WHATWG URL Standard (https://url.spec.whatwg.org/#concept-basic-url-parser),
+// The basic URL parser of the WHATWG URL Standard, state by state,
 // without the state overrides that only the setters of a browser's address object need.
 //
 // The input is walked byte by byte over valid UTF-8. Every character that steers the state

@@ -1,5 +1,5 @@
-// Writing an address back, and the parts and origin a browser's address object shows
-// (https://url.spec.whatwg.org/#url-serializing, https://url.spec.whatwg.org/#api).
+// Writing an address back, and the parts and origin a browser's address object shows, as the
+// WHATWG URL Standard's serializer and its URL interface give them.
 
 #include "platform/url/special_scheme.h"
 #include "platform/url/url.h"

@@ -1,7 +1,7 @@
 #include "shared-signin/src/net/device_lock.h"
 #include "shared-signin/src/net/shared_signin.h"
 #include "shared-signin/src/net/signin_calls.h"
-#include "shared-signin/src/net/white_space.h"
+#include "platform/text/unicode_whitespace.h"
 
 namespace shared_signin {
 
@@ -38,7 +38,7 @@ std::expected<void, SigninError> store_session(SharedSignin& signin, std::expect
 
 std::expected<void, SigninError> SharedSignin::mint(std::string_view access_token)
 {
-    if (trim_white_space(access_token).empty())
+    if (platform::trim_unicode_whitespace(access_token).empty())
         return std::unexpected(SigninError::carried(word_bad_token));
     auto lock = acquire_device_lock(state_dir, lock_wait);
     if (!lock)
@@ -54,7 +54,7 @@ std::expected<void, SigninError> SharedSignin::mint(std::string_view access_toke
 
 std::expected<void, SigninError> SharedSignin::adopt(std::string_view ticket)
 {
-    if (trim_white_space(ticket).empty())
+    if (platform::trim_unicode_whitespace(ticket).empty())
         return std::unexpected(SigninError::carried(word_bad_ticket));
     auto lock = acquire_device_lock(state_dir, lock_wait);
     if (!lock)

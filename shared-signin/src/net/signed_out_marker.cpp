@@ -1,7 +1,7 @@
 #include "shared-signin/src/net/signed_out_marker.h"
 
 #include "platform/files/private_dir.h"
-#include "shared-signin/src/net/white_space.h"
+#include "platform/text/unicode_whitespace.h"
 
 #include <glib.h>
 
@@ -20,7 +20,7 @@ int64_t parse_signed_out_at(std::string_view text)
 {
     if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
         return 0;
-    text = trim_white_space(text);
+    text = platform::trim_unicode_whitespace(text);
     // from_chars takes a "-" but not a "+"; a "+" followed by another sign is still refused.
     if (text.starts_with('+')) {
         text.remove_prefix(1);

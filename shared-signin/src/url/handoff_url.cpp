@@ -1,7 +1,7 @@
 #include "shared-signin/src/url/handoff_url.h"
 
 #include "config/build_settings.h"
-#include "shared-signin/src/net/white_space.h"
+#include "platform/text/unicode_whitespace.h"
 
 namespace shared_signin {
 
@@ -34,7 +34,7 @@ std::string percent_encode(std::string_view text)
 
 std::string normalize_next_path(std::string_view address)
 {
-    std::string_view text = trim_white_space(address);
+    std::string_view text = platform::trim_unicode_whitespace(address);
     if (auto scheme_end = text.find("://"); scheme_end != std::string_view::npos)
         text.remove_prefix(scheme_end + 3);
     auto start = text.find_first_of("/?#");

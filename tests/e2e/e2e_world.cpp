@@ -7,21 +7,11 @@
 
 E2eWorld::E2eWorld()
 {
-    gchar* made = g_dir_make_tmp("kavel-e2e-XXXXXX", nullptr);
-    m_root = made;
-    g_free(made);
     for (const char* folder : { "home", "config", "data", "cache", "state", "runtime" })
-        std::filesystem::create_directories(m_root / folder);
-    chmod((m_root / "runtime").c_str(), 0700);
-    m_standin = standin::Standin::start(m_root / "standin",
+        std::filesystem::create_directories(root() / folder);
+    chmod((root() / "runtime").c_str(), 0700);
+    m_standin = standin::Standin::start(root() / "standin",
         { panel_host, lookalike_prefix_host, lookalike_suffix_host, subdomain_host });
-}
-
-E2eWorld::~E2eWorld()
-{
-    m_standin.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
 }
 
 std::string E2eWorld::origin(const std::string& host) const
@@ -37,21 +27,21 @@ std::string E2eWorld::builtin_panel_address() const
 std::map<std::string, std::string> E2eWorld::environment() const
 {
     std::map<std::string, std::string> environment {
-        { "HOME", (m_root / "home").string() },
-        { "XDG_CONFIG_HOME", (m_root / "config").string() },
-        { "XDG_DATA_HOME", (m_root / "data").string() },
-        { "XDG_CACHE_HOME", (m_root / "cache").string() },
-        { "XDG_STATE_HOME", (m_root / "state").string() },
-        { "XDG_RUNTIME_DIR", (m_root / "runtime").string() },
+        { "HOME", (root() / "home").string() },
+        { "XDG_CONFIG_HOME", (root() / "config").string() },
+        { "XDG_DATA_HOME", (root() / "data").string() },
+        { "XDG_CACHE_HOME", (root() / "cache").string() },
+        { "XDG_STATE_HOME", (root() / "state").string() },
+        { "XDG_RUNTIME_DIR", (root() / "runtime").string() },
         { "PATH", m_programs.search_path() },
         { "LANG", "C.UTF-8" },
         { "LANGUAGE", "en" },
         { "KAVEL_TEST_WEB_ORIGIN", origin() },
         { "KAVEL_TEST_CA_FILE", m_standin->ca_file().string() },
-        { "KAVEL_TEST_VAULT_SERVICE", "ir.kavel.desktop.signin.e2e." + m_root.filename().string() },
+        { "KAVEL_TEST_VAULT_SERVICE", "ir.kavel.desktop.signin.e2e." + root().filename().string() },
         { "KAVEL_SHARED_SIGNIN", "0" },
         // No session bus of the user's and no accessibility bus: the test's shell talks to nobody.
-        { "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (m_root / "runtime" / "no-bus").string() },
+        { "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root() / "runtime" / "no-bus").string() },
         { "NO_AT_BRIDGE", "1" },
         { "GSETTINGS_BACKEND", "memory" },
     };

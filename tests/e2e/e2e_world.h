@@ -6,6 +6,7 @@
 
 #include "tests/standin/standin.h"
 #include "tests/support/fake_program_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,13 +30,12 @@ public:
     static constexpr const char* subdomain_host = "www.kavel.localhost";
 
     E2eWorld();
-    ~E2eWorld();
     E2eWorld(const E2eWorld&) = delete;
     E2eWorld& operator=(const E2eWorld&) = delete;
 
     standin::Standin& standin() { return *m_standin; }
     FakeProgramFolder& programs() { return m_programs; }
-    const std::filesystem::path& root() const { return m_root; }
+    const std::filesystem::path& root() const { return m_root.path(); }
 
     // "https://<host>:<port>" of the stand-in under `host`.
     std::string origin(const std::string& host = panel_host) const;
@@ -59,7 +59,8 @@ public:
         std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 private:
-    std::filesystem::path m_root;
+    // In this order, so that the stand-in stops before its folder goes.
+    test_support::TempFolder m_root { "kavel-e2e" };
     std::unique_ptr<standin::Standin> m_standin;
     FakeProgramFolder m_programs;
 };

@@ -4,10 +4,9 @@
 
 #include "tests/e2e/e2e_world.h"
 #include "tests/e2e/shell_process.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace std::chrono_literals;
 
@@ -19,9 +18,8 @@ protected:
         auto environment = world.environment();
         for (const auto& [name, value] : extra)
             environment[name] = value;
-        const char* program = std::getenv("KAVEL_SHELL_PROGRAM");
-        auto shell = program ? ShellProcess::start(program, arguments, environment) : nullptr;
-        EXPECT_TRUE(shell) << "KAVEL_SHELL_PROGRAM must name the shell's test variant";
+        auto shell = ShellProcess::start(test_support::build_folder() + "/kavel-worldloom-test", arguments, environment);
+        EXPECT_TRUE(shell) << "the shell's test variant did not start";
         return shell;
     }
 

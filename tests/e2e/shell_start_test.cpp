@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 
 namespace {
 
@@ -50,6 +52,18 @@ TEST_F(ShellStart, WithoutRegTheBootLanguageIsEmpty)
 {
     auto shell = launch();
     EXPECT_EQ(first_page_globals(*shell)["boot_lang"], "");
+}
+
+TEST_F(ShellStart, AnArgumentThatIsNotUnicodeAbortsBeforeAnythingElse)
+{
+    world.give_reg("1065");
+    auto shell = launch({ "https://kavel.localhost/\xff\xfe" });
+    auto status = shell->wait_for_exit(30s);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->exited);
+    EXPECT_EQ(status->signal, SIGABRT);
+    EXPECT_EQ(shell->standard_error(), "command-line argument is not valid Unicode: \"https://kavel.localhost/\\377\\376\"\n");
+    EXPECT_EQ(world.reg_log(), "");
 }
 
 struct PanelArgumentCase {

@@ -10,6 +10,8 @@
 //                                      "cross" is served from `cross_origin`
 //   wrongkey=1   a raw call with a wrong invoke key, then a proper one
 //   listen=name  listens to the event and reports each arrival
+//   bench=rounds&size=bytes  times that many kavel_app_ready round trips, with a text
+//                argument of `size` bytes, and reports the times in milliseconds
 //   next=address replaces the page with that address once everything above is done
 
 #include "tests/standin/standin.h"
@@ -47,6 +49,7 @@ constexpr std::string_view probe_script = R"JS(
 (async () => {
  try {
   const params = new URLSearchParams(location.search);
+  addEventListener('load', () => report({ kind: 'loaded', page: PAGE, href: location.href }));
   await report({ kind: 'globals', page: PAGE, href: location.href,
                  panel_url: window.__KV_PANEL_URL ?? null, boot_lang: window.__KV_BOOT_LANG ?? null,
                  gate_title: window.__KV_GATE_TITLE ?? null, host_api: typeof window.__HOST__ });
@@ -95,6 +98,19 @@ constexpr std::string_view probe_script = R"JS(
     await report({ kind: 'wrongkey', settled, after, later });
   }
 
+  const rounds = Number(params.get('bench') ?? 0);
+  if (rounds) {
+    const size = Number(params.get('size') ?? 0);
+    const args = size ? { text: 'x'.repeat(size) } : {};
+    const times = [];
+    for (let round = 0; round < rounds; ++round) {
+      const start = performance.now();
+      await window.__HOST__.core.invoke('kavel_app_ready', args);
+      times.push(performance.now() - start);
+    }
+    await report({ kind: 'bench', size, times, isolated: self.crossOriginIsolated });
+  }
+
   await report({ kind: 'done', page: PAGE, href: location.href });
   const next = params.get('next');
   if (next)
@@ -136,6 +152,11 @@ void serve_probe(const httplib::Request& request, httplib::Response& response, c
         + script_value(report_address(request)) + ";\nconst REPORT_FUNCTION=" + script_value(std::string(report_function))
         + ";\nconst FRAME_SCRIPT=" + script_value(std::string(frame_script)) + ";\n";
     response.set_content(page(constants, probe_script), "text/html; charset=utf-8");
+    // A cross-origin isolated page gets a finer clock from the engine, which timings need.
+    if (request.has_param("bench")) {
+        response.set_header("Cross-Origin-Opener-Policy", "same-origin");
+        response.set_header("Cross-Origin-Embedder-Policy", "require-corp");
+    }
 }
 
 } // namespace

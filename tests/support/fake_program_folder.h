@@ -4,7 +4,7 @@
 // sees exactly which arguments and environment the code under test hands them. The folder is
 // put first on a search path: the test's own (ScopedPath) or a child's environment.
 
-#include <glib.h>
+#include "tests/support/temp_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,26 +14,17 @@
 
 class FakeProgramFolder {
 public:
-    FakeProgramFolder()
-    {
-        gchar* made = g_dir_make_tmp("kavel-programs-XXXXXX", nullptr);
-        m_folder = made;
-        g_free(made);
-    }
-    ~FakeProgramFolder() { std::filesystem::remove_all(m_folder); }
-    FakeProgramFolder(const FakeProgramFolder&) = delete;
-    FakeProgramFolder& operator=(const FakeProgramFolder&) = delete;
 
     // Writes an executable script `name` with `body` after the "#!/bin/sh" line.
     void add(const std::string& name, const std::string& body) const
     {
-        auto file = m_folder / name;
+        auto file = folder() / name;
         std::ofstream(file) << "#!/bin/sh\n" << body;
         std::filesystem::permissions(file, std::filesystem::perms::owner_all);
     }
 
     // A file of the folder, for scripts that leave a record behind.
-    std::filesystem::path file(const std::string& name) const { return m_folder / name; }
+    std::filesystem::path file(const std::string& name) const { return folder() / name; }
     std::string read(const std::string& name) const
     {
         std::ifstream in(file(name));
@@ -41,11 +32,11 @@ public:
     }
 
     // The folder first, then the system's usual places.
-    std::string search_path() const { return m_folder.string() + ":/usr/local/bin:/usr/bin:/bin"; }
-    const std::filesystem::path& folder() const { return m_folder; }
+    std::string search_path() const { return folder().string() + ":/usr/local/bin:/usr/bin:/bin"; }
+    const std::filesystem::path& folder() const { return m_folder.path(); }
 
 private:
-    std::filesystem::path m_folder;
+    test_support::TempFolder m_folder { "kavel-programs" };
 };
 
 // Sets PATH for the test's own process while it lives.

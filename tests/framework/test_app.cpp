@@ -131,4 +131,14 @@ framework::WindowOptions window_at(std::string label, framework::WindowLocation 
     return options;
 }
 
+framework::SetupStep open_main(framework::WindowLocation location)
+{
+    return [location](framework::AppHandle app) -> std::expected<void, std::string> {
+        auto window = app.create_window(window_at("main", location));
+        if (!window)
+            return std::unexpected(window.error());
+        return {};
+    };
+}
+
 } // namespace framework_test

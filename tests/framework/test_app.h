@@ -54,4 +54,7 @@ std::string page_with_script(const std::string& script, const std::string& body 
 // Options of a plain window of the test showing `location`.
 framework::WindowOptions window_at(std::string label, framework::WindowLocation location);
 
+// A setup step that opens one window labelled "main" at `location`.
+framework::SetupStep open_main(framework::WindowLocation location);
+
 } // namespace framework_test

@@ -60,8 +60,9 @@ void apply_min_size(GtkWindow* window, const std::optional<Size>& size)
         window, nullptr, size ? &hints : nullptr, size ? GDK_HINT_MIN_SIZE : static_cast<GdkWindowHints>(0));
 }
 
-void center_now(GtkWindow* window)
+void center_now(WindowCore& core)
 {
+    GtkWindow* window = core.window;
     if (!gtk_widget_get_mapped(GTK_WIDGET(window))) {
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
         return;
@@ -73,8 +74,14 @@ void center_now(GtkWindow* window)
         return;
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
+    // A resize asked for just before takes effect only when the window manager answers, so the
+    // size asked for counts over the one shown.
     int width = 0, height = 0;
     gtk_window_get_size(window, &width, &height);
+    if (core.pending_size) {
+        width = static_cast<int>(std::lround(core.pending_size->width));
+        height = static_cast<int>(std::lround(core.pending_size->height));
+    }
     gtk_window_move(window, area.x + std::max(0, (area.width - width) / 2),
         area.y + std::max(0, (area.height - height) / 2));
 }
@@ -125,6 +132,8 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data)
     bool resized = size != window.last_size;
     bool moved = event->x != window.last_x || event->y != window.last_y;
     window.last_size = size;
+    if (window.pending_size == size)
+        window.pending_size.reset();
     window.last_x = event->x;
     window.last_y = event->y;
     if (resized)
@@ -347,6 +356,7 @@ WindowResult Window::set_inner_size(Size size)
     return update(m_core, [size](WindowCore& window) {
         gtk_window_resize(window.window, static_cast<int>(std::lround(size.width)),
             static_cast<int>(std::lround(size.height)));
+        window.pending_size = size;
         requested(window, [size](auto& state) { state.inner_size = size; });
     });
 }
@@ -361,7 +371,7 @@ WindowResult Window::set_min_inner_size(std::optional<Size> size)
 
 WindowResult Window::center()
 {
-    return update(m_core, [](WindowCore& window) { center_now(window.window); });
+    return update(m_core, [](WindowCore& window) { center_now(window); });
 }
 
 WindowResult Window::close()

@@ -178,6 +178,11 @@ void handle_request(WebKitURISchemeRequest* request, gpointer data)
         respond(request, 204, "No Content", "", origin.empty() ? "*" : origin);
         return;
     }
+    // Only a POST is a call; a page that navigates a frame here gets a plain refusal.
+    if (!method || std::string_view(method) != "POST") {
+        respond(request, 405, "Method Not Allowed", "", origin.empty() ? "*" : origin);
+        return;
+    }
 
     if (!same_key(header(headers, invoke_key_header.data()), app->invoke_key)) {
         // One line and no answer: a page without the key learns nothing, not even a refusal.

@@ -6,7 +6,10 @@
 #include "test_app.h"
 #include "x_server.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -121,6 +124,97 @@ TEST(Windows, ShellOptionsReachTheWindowManager)
     EXPECT_EQ(seen.shown_state.inner_size, (framework::Size { 1280, 800 }));
     EXPECT_EQ(seen.shown_state.min_inner_size, (framework::Size { 480, 360 }));
     EXPECT_TRUE(seen.hidden_state.visible);
+}
+
+// A number that xwininfo prints after `label`, for example "Width:".
+int xwininfo_number(const std::string& id, const std::string& label)
+{
+    auto out = run_tool({ "xwininfo", "-id", id }).out;
+    auto at = out.find(label);
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + label.size());
+}
+
+TEST(Windows, FocusEventsAndCentring)
+{
+    struct Seen {
+        std::mutex mutex;
+        std::vector<std::string> events;
+        bool contains(const std::string& event)
+        {
+            std::lock_guard lock(mutex);
+            return std::find(events.begin(), events.end(), event) != events.end();
+        }
+        void add(std::string event)
+        {
+            std::lock_guard lock(mutex);
+            events.push_back(std::move(event));
+        }
+    } seen;
+    bool a_focused = false, b_focused_a_left = false, sized = false;
+    int x = -1, y = -1;
+    std::atomic<int> loaded = 0;
+
+    auto outcome = run_test_app(
+        make_test_context({ { "/index.html", "<p>page</p>" } }, { .commands = {} }),
+        [](framework::CommandCall&) { return false; },
+        [&](framework::AppHandle app) -> std::expected<void, std::string> {
+            for (const char* label : { "a", "b" }) {
+                auto options = window_at(label, framework::WindowLocation::app("index.html"));
+                options.title = unique_title(label);
+                auto window = app.create_window(options);
+                if (!window)
+                    return std::unexpected(window.error());
+                std::string name = label;
+                (void)window->on_event([&seen, name](const framework::WindowEvent& event) {
+                    if (event.kind == framework::WindowEventKind::Focused)
+                        seen.add(name + " focused");
+                    if (event.kind == framework::WindowEventKind::Unfocused)
+                        seen.add(name + " unfocused");
+                });
+                (void)window->on_load_finished([&, app](const std::string&) {
+                    if (++loaded != 2)
+                        return;
+                    app.runtime().spawn([&, app] {
+                        auto a = *app.window("a");
+                        auto b = *app.window("b");
+                        (void)a.set_focus();
+                        a_focused = wait_until([&] { return seen.contains("a focused"); }, 10s);
+                        (void)b.set_focus();
+                        b_focused_a_left = wait_until(
+                            [&] { return seen.contains("b focused") && seen.contains("a unfocused"); }, 10s);
+                        (void)b.set_inner_size({ 800, 600 });
+                        (void)b.center();
+                        auto id = find_x_window(b.requested_state().title, Visibility::ViewableOnly);
+                        sized = id
+                            && wait_until(
+                                [&] {
+                                    return xwininfo_number(*id, "Width:") == 800
+                                        && xwininfo_number(*id, "Height:") == 600;
+                                },
+                                10s);
+                        if (id) {
+                            wait_until(
+                                [&] {
+                                    x = xwininfo_number(*id, "Absolute upper-left X:");
+                                    y = xwininfo_number(*id, "Absolute upper-left Y:");
+                                    return std::abs(x - 560) <= 40 && std::abs(y - 240) <= 40;
+                                },
+                                10s);
+                        }
+                        app.exit(0);
+                    });
+                });
+            }
+            return {};
+        });
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_EQ(*outcome, 0);
+    EXPECT_TRUE(a_focused);
+    EXPECT_TRUE(b_focused_a_left);
+    EXPECT_TRUE(sized);
+    // Centred on the 1920 by 1080 screen, give or take the frame.
+    EXPECT_NEAR(x, 560, 40);
+    EXPECT_NEAR(y, 240, 40);
 }
 
 TEST(Windows, StartScriptsRunInTheTopFrameAfterTheHostApi)

@@ -1,11 +1,10 @@
 #include "platform/url/domain_to_ascii.h"
 
-#include <unicode/uidna.h>
+#include "platform/url/ascii.h"
 
 #include <algorithm>
 #include <cstdint>
-
-#include "platform/url/ascii.h"
+#include <unicode/uidna.h>
 
 namespace platform::url_internal {
 
@@ -13,8 +12,8 @@ namespace {
 
 bool starts_with_ace_prefix(std::string_view label)
 {
-    return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' && label[2] == '-'
-        && label[3] == '-';
+    return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n'
+        && label[2] == '-' && label[3] == '-';
 }
 
 // UTS #46 leaves nothing to do for an ASCII name without "xn--" labels but lower-casing: with
@@ -53,8 +52,9 @@ const UIDNA* uts46()
 
 // Errors that browsers do not treat as failures: hyphen placement (CheckHyphens=false) and DNS
 // length limits, empty labels included (VerifyDnsLength=false).
-constexpr uint32_t ignored_errors = UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4
-    | UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+constexpr uint32_t ignored_errors = UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN
+    | UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG
+    | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
 
 } // namespace
 

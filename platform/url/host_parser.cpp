@@ -13,17 +13,15 @@ namespace {
 // Characters that would change how the rest of the address is read if a host held them.
 bool is_forbidden_host_byte(unsigned char c)
 {
-    switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<': case '>':
-    case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-        return true;
-    default:
-        return false;
-    }
+    static constexpr std::string_view forbidden("\0\t\n\r #/:<>?@[\\]^|", 17);
+    return forbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // Domains also refuse controls and '%', so that a decoded host never needs decoding again.
-bool is_forbidden_domain_byte(unsigned char c) { return is_forbidden_host_byte(c) || c < 0x20 || c == '%' || c == 0x7F; }
+bool is_forbidden_domain_byte(unsigned char c)
+{
+    return is_forbidden_host_byte(c) || c < 0x20 || c == '%' || c == 0x7F;
+}
 
 template <typename Predicate> bool contains_any(std::string_view text, Predicate forbidden)
 {

@@ -2,11 +2,11 @@
 
 // Any thread.
 
+#include "platform/url/url.h"
+
 #include <expected>
 #include <string>
 #include <string_view>
-
-#include "platform/url/url.h"
 
 namespace platform::url_internal {
 

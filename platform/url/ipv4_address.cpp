@@ -1,10 +1,10 @@
 #include "platform/url/ipv4_address.h"
 
+#include "platform/url/ascii.h"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
-
-#include "platform/url/ascii.h"
 
 namespace platform::url_internal {
 
@@ -50,7 +50,8 @@ std::vector<std::string_view> split_labels(std::string_view domain)
     size_t start = 0;
     for (;;) {
         size_t dot = domain.find('.', start);
-        parts.push_back(domain.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        parts.push_back(
+            domain.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (dot == std::string_view::npos)
             break;
         start = dot + 1;

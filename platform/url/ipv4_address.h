@@ -3,12 +3,12 @@
 // IPv4 hosts in every form browsers accept: "192.168.0.1", "0xC0.0250.1", "3232235521",
 // "192.168.1" and so on. Any thread.
 
+#include "platform/url/url.h"
+
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
-
-#include "platform/url/url.h"
 
 namespace platform::url_internal {
 

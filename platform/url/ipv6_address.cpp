@@ -1,9 +1,9 @@
 #include "platform/url/ipv6_address.h"
 
+#include "platform/url/ascii.h"
+
 #include <optional>
 #include <utility>
-
-#include "platform/url/ascii.h"
 
 namespace platform::url_internal {
 

@@ -2,13 +2,13 @@
 
 // IPv6 hosts, the text between '[' and ']'. Any thread.
 
+#include "platform/url/url.h"
+
 #include <array>
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
-
-#include "platform/url/url.h"
 
 namespace platform::url_internal {
 

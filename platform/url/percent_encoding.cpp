@@ -1,50 +1,22 @@
 #include "platform/url/percent_encoding.h"
 
-#include <array>
-
 #include "platform/url/ascii.h"
 
 namespace platform::url_internal {
 
-namespace {
-
-// One bit per set and byte, built once at compile time; each set grows out of the one before
-// it, exactly as the sets of the URL Standard are defined.
-constexpr uint8_t bit(EncodeSet set) { return static_cast<uint8_t>(1u << static_cast<unsigned>(set)); }
-
-constexpr std::array<uint8_t, 256> make_table()
-{
-    std::array<uint8_t, 256> table {};
-    auto add = [&](std::string_view bytes, uint8_t bits) {
-        for (char c : bytes)
-            table[static_cast<unsigned char>(c)] |= bits;
-    };
-    uint8_t c0 = bit(EncodeSet::C0Control) | bit(EncodeSet::Fragment) | bit(EncodeSet::Query)
-        | bit(EncodeSet::SpecialQuery) | bit(EncodeSet::Path) | bit(EncodeSet::Userinfo);
-    for (unsigned b = 0; b < 0x20; ++b)
-        table[b] |= c0;
-    for (unsigned b = 0x7F; b < 0x100; ++b)
-        table[b] |= c0;
-    add(" \"<>`", bit(EncodeSet::Fragment));
-    uint8_t query = bit(EncodeSet::Query) | bit(EncodeSet::SpecialQuery) | bit(EncodeSet::Path)
-        | bit(EncodeSet::Userinfo);
-    add(" \"#<>", query);
-    add("'", bit(EncodeSet::SpecialQuery));
-    add("?^`{}", bit(EncodeSet::Path) | bit(EncodeSet::Userinfo));
-    add("/:;=@[\\]|", bit(EncodeSet::Userinfo));
-    return table;
-}
-
-constexpr std::array<uint8_t, 256> encode_table = make_table();
-
-} // namespace
-
-bool needs_encoding(unsigned char byte, EncodeSet set) { return (encode_table[byte] & bit(set)) != 0; }
-
 void append_percent_encoded(std::string& out, std::string_view text, EncodeSet set)
 {
-    for (char c : text)
-        append_percent_encoded(out, static_cast<unsigned char>(c), set);
+    // Bytes that stay as they are are copied in runs.
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (!needs_encoding(byte, set))
+            continue;
+        out.append(text.substr(start, i - start));
+        append_percent_encoded(out, byte, set);
+        start = i + 1;
+    }
+    out.append(text.substr(start));
 }
 
 std::string percent_decode(std::string_view text)

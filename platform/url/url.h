@@ -40,26 +40,26 @@ struct Url {
     // an http or https address); "null" for every other address, whose origin is opaque.
     std::string origin() const;
     // The parts as a browser's address object shows them.
-    std::string protocol() const;       // "https:"
+    std::string protocol() const; // "https:"
     std::string host_with_port() const; // "kavel.ir:8443"
-    std::string hostname() const;       // "kavel.ir"
-    std::string port_text() const;      // "8443" or ""
-    std::string pathname() const;       // "/app/worldloom"
-    std::string search() const;         // "" or "?..."
-    std::string hash() const;           // "" or "#..."
+    std::string hostname() const; // "kavel.ir"
+    std::string port_text() const; // "8443" or ""
+    std::string pathname() const; // "/app/worldloom"
+    std::string search() const; // "" or "?..."
+    std::string hash() const; // "" or "#..."
     // http, https, ws, wss, ftp and file have hosts and hierarchical paths by definition.
     bool is_special() const;
 };
 
 // Why an input is not an address.
 enum class UrlError {
-    RelativeWithoutBase,    // no scheme, and no base address a relative reference could resolve against
-    EmptyHost,              // a host is required but the input gives none
-    InvalidDomain,          // the international domain name cannot be brought into ASCII form
-    InvalidHostCharacter,   // the host holds a character no host may hold
-    InvalidIpv4Address,     // a host that ends in a number, but is no IPv4 address
-    InvalidIpv6Address,     // malformed text between '[' and ']'
-    InvalidPort,            // not a decimal number, or above 65535
+    RelativeWithoutBase, // no scheme, and no base address a relative reference could resolve against
+    EmptyHost, // a host is required but the input gives none
+    InvalidDomain, // the international domain name cannot be brought into ASCII form
+    InvalidHostCharacter, // the host holds a character no host may hold
+    InvalidIpv4Address, // a host that ends in a number, but is no IPv4 address
+    InvalidIpv6Address, // malformed text between '[' and ']'
+    InvalidPort, // not a decimal number, or above 65535
 };
 
 // A short lower-case English description, for messages such as "invalid start address: …".

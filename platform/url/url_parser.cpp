@@ -1,20 +1,19 @@
-// The basic URL parser of the WHATWG URL Standard (https://url.spec.whatwg.org/#concept-basic-url-parser),
+// The basic URL parser of the WHATWG URL Standard, state by state,
 // without the state overrides that only the setters of a browser's address object need.
 //
 // The input is walked byte by byte over valid UTF-8. Every character that steers the state
 // machine is ASCII, and percent-encoding a code point is the same as percent-encoding each of
 // its UTF-8 bytes, so no code point ever has to be decoded.
 
-#include "platform/url/url.h"
-
-#include <algorithm>
-#include <cstddef>
-
 #include "platform/url/ascii.h"
 #include "platform/url/host_parser.h"
 #include "platform/url/percent_encoding.h"
 #include "platform/url/special_scheme.h"
+#include "platform/url/url.h"
 #include "platform/url/utf8_repair.h"
+
+#include <algorithm>
+#include <cstddef>
 
 namespace platform {
 
@@ -48,9 +47,15 @@ enum class State {
 // Stands for the end of the input; no byte compares equal to it.
 constexpr int end_of_input = -1;
 
-bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool is_c0_control_or_space(char c)
+{
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 
-bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+bool is_tab_or_newline(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r';
+}
 
 bool is_windows_drive_letter(std::string_view text)
 {
@@ -90,8 +95,8 @@ bool is_single_dot_segment(std::string_view segment)
 
 bool is_double_dot_segment(std::string_view segment)
 {
-    return segment == ".." || equals_ignoring_ascii_case(segment, ".%2e") || equals_ignoring_ascii_case(segment, "%2e.")
-        || equals_ignoring_ascii_case(segment, "%2e%2e");
+    return segment == ".." || equals_ignoring_ascii_case(segment, ".%2e")
+        || equals_ignoring_ascii_case(segment, "%2e.") || equals_ignoring_ascii_case(segment, "%2e%2e");
 }
 
 // The path is held in its written form, "/" before each segment, so these work on the text.
@@ -129,7 +134,8 @@ std::string_view clean_input(std::string_view input, std::string& storage)
         input.remove_prefix(1);
     while (!input.empty() && is_c0_control_or_space(input.back()))
         input.remove_suffix(1);
-    if (input.find_first_of("\t\n\r") == std::string_view::npos)
+    if (input.find('\t') == std::string_view::npos && input.find('\n') == std::string_view::npos
+        && input.find('\r') == std::string_view::npos)
         return input;
     storage.clear();
     storage.reserve(input.size());
@@ -164,6 +170,7 @@ std::expected<Url, UrlError> parse_url(std::string_view raw_input, const Url* ba
     bool special = false;
     State state = State::SchemeStart;
     std::string buffer;
+    buffer.reserve(input.size());
     bool at_sign_seen = false;
     bool inside_brackets = false;
     bool password_token_seen = false;
@@ -174,10 +181,11 @@ std::expected<Url, UrlError> parse_url(std::string_view raw_input, const Url* ba
         return index >= 0 && index < length ? static_cast<int>(static_cast<unsigned char>(input[index]))
                                             : end_of_input;
     };
-    auto rest = [&] { return input.substr(static_cast<size_t>(std::clamp<std::ptrdiff_t>(pointer, 0, length))); };
+    auto rest
+        = [&] { return input.substr(static_cast<size_t>(std::clamp<std::ptrdiff_t>(pointer, 0, length))); };
     auto host_kind = [&] { return special ? HostKind::Domain : HostKind::Opaque; };
-    auto set_scheme = [&](std::string scheme) {
-        url.scheme = std::move(scheme);
+    auto set_scheme = [&](std::string_view scheme) {
+        url.scheme = scheme;
         special = is_special_scheme(url.scheme);
     };
     auto copy_authority = [&](const Url& from) {
@@ -199,6 +207,17 @@ std::expected<Url, UrlError> parse_url(std::string_view raw_input, const Url* ba
     };
     auto ends_authority_part = [&](int c) {
         return c == end_of_input || c == '/' || c == '?' || c == '#' || (special && c == '\\');
+    };
+    // Most states only look for a few delimiters, so the bytes up to the next one are taken as one
+    // run: the byte at the pointer, and those after it up to the first that `stops` accepts.
+    auto run_end = [&](auto stops) {
+        std::ptrdiff_t end = pointer + 1;
+        while (end < length && !stops(input[end]))
+            ++end;
+        return end;
+    };
+    auto run = [&](std::ptrdiff_t end) {
+        return input.substr(static_cast<size_t>(pointer), static_cast<size_t>(end - pointer));
     };
     auto take_host = [&](HostKind kind) -> std::optional<UrlError> {
         auto host = parse_host(buffer, kind);
@@ -224,10 +243,11 @@ std::expected<Url, UrlError> parse_url(std::string_view raw_input, const Url* ba
             break;
 
         case State::Scheme:
-            if (c != end_of_input && (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
+            if (c != end_of_input
+                && (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
                 buffer.push_back(ascii_lower(static_cast<char>(c)));
             } else if (c == ':') {
-                set_scheme(std::move(buffer));
+                set_scheme(buffer);
                 buffer.clear();
                 if (url.scheme == "file") {
                     state = State::File;
@@ -352,7 +372,11 @@ std::expected<Url, UrlError> parse_url(std::string_view raw_input, const Url* ba
                 buffer.clear();
                 state = State::Host;
             } else {
-                buffer.push_back(static_cast<char>(c));
+                std::ptrdiff_t end = run_end([&](char b) {
+                    return b == '@' || b == '/' || b == '?' || b == '#' || (special && b == '\\');
+                });
+                buffer.append(run(end));
+                pointer = end - 1;
             }
             break;
 
@@ -370,12 +394,16 @@ std::expected<Url, UrlError> parse_url(std::string_view raw_input, const Url* ba
                 if (auto error = take_host(host_kind()))
                     return std::unexpected(*error);
                 state = State::PathStart;
-            } else {
-                if (c == '[')
-                    inside_brackets = true;
-                if (c == ']')
-                    inside_brackets = false;
+            } else if (c == '[' || c == ']') {
+                inside_brackets = c == '[';
                 buffer.push_back(static_cast<char>(c));
+            } else {
+                std::ptrdiff_t end = run_end([&](char b) {
+                    return b == ':' || b == '[' || b == ']' || b == '/' || b == '?' || b == '#'
+                        || (special && b == '\\');
+                });
+                buffer.append(run(end));
+                pointer = end - 1;
             }
             break;
 
@@ -433,7 +461,8 @@ std::expected<Url, UrlError> parse_url(std::string_view raw_input, const Url* ba
                     url.host = base->host;
                     // "/path" against "file:///C:/dir" stays on drive C.
                     std::string_view base_drive = first_path_segment(*base);
-                    if (!starts_with_windows_drive_letter(rest()) && is_normalized_windows_drive_letter(base_drive))
+                    if (!starts_with_windows_drive_letter(rest())
+                        && is_normalized_windows_drive_letter(base_drive))
                         append_path_segment(url, base_drive);
                 }
                 state = State::Path;
@@ -493,7 +522,10 @@ std::expected<Url, UrlError> parse_url(std::string_view raw_input, const Url* ba
                 buffer.clear();
                 start_query_or_fragment(c);
             } else {
-                append_percent_encoded(buffer, static_cast<unsigned char>(c), EncodeSet::Path);
+                std::ptrdiff_t end = run_end(
+                    [&](char b) { return b == '/' || b == '?' || b == '#' || (special && b == '\\'); });
+                append_percent_encoded(buffer, run(end), EncodeSet::Path);
+                pointer = end - 1;
             }
             break;
         }
@@ -515,14 +547,18 @@ std::expected<Url, UrlError> parse_url(std::string_view raw_input, const Url* ba
                 url.fragment.emplace();
                 state = State::Fragment;
             } else if (c != end_of_input) {
-                append_percent_encoded(*url.query, static_cast<unsigned char>(c),
-                    special ? EncodeSet::SpecialQuery : EncodeSet::Query);
+                std::ptrdiff_t end = run_end([](char b) { return b == '#'; });
+                append_percent_encoded(
+                    *url.query, run(end), special ? EncodeSet::SpecialQuery : EncodeSet::Query);
+                pointer = end - 1;
             }
             break;
 
         case State::Fragment:
-            if (c != end_of_input)
-                append_percent_encoded(*url.fragment, static_cast<unsigned char>(c), EncodeSet::Fragment);
+            if (c != end_of_input) {
+                append_percent_encoded(*url.fragment, run(length), EncodeSet::Fragment);
+                pointer = length - 1;
+            }
             break;
         }
         if (pointer >= length)

@@ -1,13 +1,15 @@
-// Writing an address back, and the parts and origin a browser's address object shows
-// (https://url.spec.whatwg.org/#url-serializing, https://url.spec.whatwg.org/#api).
-
-#include "platform/url/url.h"
+// Writing an address back, and the parts and origin a browser's address object shows, as the
+// WHATWG URL Standard's serializer and its URL interface give them.
 
 #include "platform/url/special_scheme.h"
+#include "platform/url/url.h"
 
 namespace platform {
 
-bool Url::is_special() const { return url_internal::is_special_scheme(scheme); }
+bool Url::is_special() const
+{
+    return url_internal::is_special_scheme(scheme);
+}
 
 std::string Url::href() const
 {
@@ -58,7 +60,10 @@ std::string Url::origin() const
     return "null";
 }
 
-std::string Url::protocol() const { return scheme + ":"; }
+std::string Url::protocol() const
+{
+    return scheme + ":";
+}
 
 std::string Url::host_with_port() const
 {
@@ -69,15 +74,30 @@ std::string Url::host_with_port() const
     return *host + ":" + std::to_string(*port);
 }
 
-std::string Url::hostname() const { return host.value_or(std::string()); }
+std::string Url::hostname() const
+{
+    return host.value_or(std::string());
+}
 
-std::string Url::port_text() const { return port ? std::to_string(*port) : std::string(); }
+std::string Url::port_text() const
+{
+    return port ? std::to_string(*port) : std::string();
+}
 
-std::string Url::pathname() const { return path; }
+std::string Url::pathname() const
+{
+    return path;
+}
 
-std::string Url::search() const { return query && !query->empty() ? "?" + *query : std::string(); }
+std::string Url::search() const
+{
+    return query && !query->empty() ? "?" + *query : std::string();
+}
 
-std::string Url::hash() const { return fragment && !fragment->empty() ? "#" + *fragment : std::string(); }
+std::string Url::hash() const
+{
+    return fragment && !fragment->empty() ? "#" + *fragment : std::string();
+}
 
 std::string_view url_error_text(UrlError error)
 {

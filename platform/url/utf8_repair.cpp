@@ -1,10 +1,9 @@
 #include "platform/url/utf8_repair.h"
 
-#include <unicode/utf8.h>
+#include "platform/url/ascii.h"
 
 #include <cstdint>
-
-#include "platform/url/ascii.h"
+#include <unicode/utf8.h>
 
 namespace platform::url_internal {
 

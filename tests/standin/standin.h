@@ -10,10 +10,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,13 +28,71 @@ struct ReceivedRequest {
     std::string query; // without the leading '?'
     std::multimap<std::string, std::string> headers;
     std::string body;
+
+    // The first value of a header, compared without regard to case as HTTP does; empty if absent.
+    std::string header(const std::string& name) const;
+};
+
+// The platform's sign-in accounts and the credentials it has issued. Tests issue credentials
+// directly (as if a user had signed in elsewhere) and look at what is still valid afterwards.
+// Thread-safe: the server's threads and the test use it at once.
+class SigninState {
+public:
+    SigninState();
+
+    // An access token for `user_id`, as the platform's login would give the page.
+    std::string issue_access_token(const std::string& user_id);
+    // A one-time ticket for `user_id`, as the page's own ticket mint would give it.
+    std::string issue_ticket(const std::string& user_id);
+    // A refresh token for `user_id`, as a ticket exchange would give a desktop program.
+    std::string issue_refresh_token(const std::string& user_id);
+
+    // Whether the credential is currently valid, and for whom.
+    std::optional<std::string> user_of_access_token(const std::string& token) const;
+    std::optional<std::string> user_of_refresh_token(const std::string& token) const;
+    bool ticket_open(const std::string& ticket) const;
+
+    // The browser session: made by the hand-off page (and by a login of the pages), found
+    // again from the request's cookie "kavel_session", or from a bearer access token.
+    struct BrowserSession {
+        std::string id;
+        std::string csrf;
+        std::string user_id;
+    };
+    BrowserSession begin_browser_session(const std::string& user_id);
+    std::optional<BrowserSession> browser_session_of(const httplib::Request& request) const;
+    // The user a request speaks for: a valid bearer access token, else the session cookie.
+    std::optional<std::string> user_of_request(const httplib::Request& request) const;
+    // The Set-Cookie values that carry a browser session to the page.
+    static std::vector<std::string> session_cookies(const BrowserSession& session);
+
+    // Used by the routes: a ticket is consumed when exchanged or handed off.
+    std::optional<std::string> take_ticket(const std::string& ticket);
+    // A refresh token is consumed by its use; the caller gets a new one.
+    std::optional<std::string> take_refresh_token(const std::string& token);
+    // Ends every credential of the user: the platform's sign-out everywhere.
+    void sign_out_everywhere(const std::string& user_id);
+    void end_browser_session(const std::string& session_id);
+
+private:
+    std::string random_text(std::string_view alphabet, std::size_t length);
+    std::string issue(std::map<std::string, std::string>& into, std::string_view prefix,
+                      std::string_view alphabet, std::size_t length, const std::string& user_id);
+
+    mutable std::mutex m_mutex;
+    std::mt19937_64 m_random;
+    std::map<std::string, std::string> m_access_tokens;
+    std::map<std::string, std::string> m_tickets;
+    std::map<std::string, std::string> m_refresh_tokens;
+    std::map<std::string, BrowserSession> m_sessions;
 };
 
 // Thread-safe; shared between the server's threads and the test.
 class Standin {
 public:
-    // Makes a fresh key and self-signed certificate for "localhost" and 127.0.0.1, writes the
-    // certificate (PEM) into `folder`, and starts listening on 127.0.0.1 at a free port.
+    // Makes a fresh key and certificate authority, and a server certificate for "localhost" and
+    // 127.0.0.1 signed by it, writes the authority's certificate (PEM) into `folder`, and starts
+    // listening on 127.0.0.1 at a free port. Null when any of that fails.
     static std::unique_ptr<Standin> start(const std::filesystem::path& folder);
     ~Standin();
 
@@ -40,7 +100,12 @@ public:
     std::string origin() const; // "https://localhost:<port>"
     std::filesystem::path ca_file() const;
 
+    // Every route calls record() first, so that the record shows requests whose reply never
+    // arrived (slow or dropped ones) too.
+    void record(const httplib::Request& request);
     std::vector<ReceivedRequest> requests() const;
+    // The recorded requests whose path is `path`, in order.
+    std::vector<ReceivedRequest> requests_to(const std::string& path) const;
     void clear_requests();
 
     // Fault switches by name, for example fault("ticket") = "401"; empty means none.
@@ -54,8 +119,12 @@ public:
     std::optional<std::string> wait_for_report(const std::function<bool(const std::string&)>& match,
                                                 std::chrono::milliseconds limit);
 
-    // Sign-in API state (accounts, tokens issued) lives with the sign-in routes.
-    struct SigninState;
+    // Sleeps for `duration` on a server thread, or less when the stand-in stops meanwhile, so
+    // that a slow reply never holds up the end of a test. False when it was cut short.
+    bool pause(std::chrono::milliseconds duration);
+    // Cuts the connection a request came on, without a reply: the peer sees it reset.
+    static void drop_connection(const httplib::Request& request);
+
     SigninState& signin_state();
 
 private:

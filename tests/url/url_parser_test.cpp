@@ -1,14 +1,14 @@
 #include "platform/url/url.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,8 +25,7 @@ struct KnownFailure {
     std::string_view reason;
 };
 
-constexpr KnownFailure known_failures[] = {
-};
+const std::vector<KnownFailure> known_failures = {};
 
 std::optional<std::string> string_or_null(const nlohmann::json& value)
 {
@@ -61,8 +60,8 @@ bool is_special(const std::string& scheme)
 }
 
 // Everything in which the parser's answer differs from the expected one, or "" when none.
-std::string mismatches(const nlohmann::json& expected, const std::optional<std::string>& input_base,
-    const std::string& input)
+std::string mismatches(
+    const nlohmann::json& expected, const std::optional<std::string>& input_base, const std::string& input)
 {
     std::optional<Url> base;
     if (input_base) {
@@ -85,7 +84,8 @@ std::string mismatches(const nlohmann::json& expected, const std::optional<std::
     std::string out;
     auto check = [&](const char* key, const std::string& actual) {
         if (expected.contains(key) && expected[key].get<std::string>() != actual)
-            out += std::string(key) + ": \"" + actual + "\" instead of \"" + expected[key].get<std::string>() + "\"; ";
+            out += std::string(key) + ": \"" + actual + "\" instead of \"" + expected[key].get<std::string>()
+                + "\"; ";
     };
     check("href", url->href());
     check("protocol", url->protocol());
@@ -137,6 +137,95 @@ TEST(UrlParser, WebPlatformTestsTable)
     }
     std::printf("URL cases passed: %d of %d\n", passed, cases);
     EXPECT_EQ(cases, 869);
+}
+
+// Addresses as the shell meets them: the panel host with and without ports, hosts that only look
+// like the panel host, international names, pages with opaque origins, and broken UTF-8.
+TEST(UrlParser, ShellAddresses)
+{
+    struct {
+        const char* input;
+        const char* base; // nullptr: none
+        const char* href; // nullptr: the input must fail with `error`
+        const char* hostname;
+        const char* origin;
+        UrlError error;
+    } cases[] = {
+        { "https://kavel.ir/app/worldloom?standalone=1&sv=1.1.0.17", nullptr,
+            "https://kavel.ir/app/worldloom?standalone=1&sv=1.1.0.17", "kavel.ir", "https://kavel.ir", {} },
+        { "https://localhost:8443/app/worldloom", nullptr, "https://localhost:8443/app/worldloom",
+            "localhost", "https://localhost:8443", {} },
+        { "https://kavel.ir:443/app", nullptr, "https://kavel.ir/app", "kavel.ir", "https://kavel.ir", {} },
+        { "HTTPS://KAVEL.IR/App", nullptr, "https://kavel.ir/App", "kavel.ir", "https://kavel.ir", {} },
+        { "https://%6B%61vel.ir/", nullptr, "https://kavel.ir/", "kavel.ir", "https://kavel.ir", {} },
+        { "https://ｋａｖｅｌ.ir/", nullptr, "https://kavel.ir/", "kavel.ir", "https://kavel.ir", {} },
+        { "https://[::1]:8443/", nullptr, "https://[::1]:8443/", "[::1]", "https://[::1]:8443", {} },
+        // Look-alikes of the panel host: none of them is kavel.ir.
+        { "https://kavel.ir.evil.test/app", nullptr, "https://kavel.ir.evil.test/app", "kavel.ir.evil.test",
+            "https://kavel.ir.evil.test", {} },
+        { "https://kavel.ir%2eevil.test/", nullptr, "https://kavel.ir.evil.test/", "kavel.ir.evil.test",
+            "https://kavel.ir.evil.test", {} },
+        { "https://kavel.ir。evil.test/", nullptr, "https://kavel.ir.evil.test/", "kavel.ir.evil.test",
+            "https://kavel.ir.evil.test", {} },
+        { "https://kavel.ir@evil.test/", nullptr, "https://kavel.ir@evil.test/", "evil.test",
+            "https://evil.test", {} },
+        { "https://kavel.ir:8443@evil.test/", nullptr, "https://kavel.ir:8443@evil.test/", "evil.test",
+            "https://evil.test", {} },
+        { "https://evil.test\\@kavel.ir/", nullptr, "https://evil.test/@kavel.ir/", "evil.test",
+            "https://evil.test", {} },
+        { "https://KAVEL.IR./", nullptr, "https://kavel.ir./", "kavel.ir.", "https://kavel.ir.", {} },
+        // International names.
+        { "https://bücher.example/", nullptr, "https://xn--bcher-kva.example/", "xn--bcher-kva.example",
+            "https://xn--bcher-kva.example", {} },
+        { "https://ایران.ir/", nullptr, "https://xn--mgba3a4f16a.ir/", "xn--mgba3a4f16a.ir",
+            "https://xn--mgba3a4f16a.ir", {} },
+        // Pages without a host have opaque origins.
+        { "about:blank", nullptr, "about:blank", "", "null", {} },
+        { "data:text/html,<p>hi</p>", nullptr, "data:text/html,<p>hi</p>", "", "null", {} },
+        // Relative addresses.
+        { "/app/worldloom?x=1", "https://kavel.ir/app/", "https://kavel.ir/app/worldloom?x=1", "kavel.ir",
+            "https://kavel.ir", {} },
+        { "../signin#top", "https://kavel.ir:8443/app/worldloom", "https://kavel.ir:8443/signin#top",
+            "kavel.ir", "https://kavel.ir:8443", {} },
+        // Broken UTF-8: one U+FFFD for each maximal ill-formed part, as the web's decoder gives.
+        { "https://kavel.ir/\xE2\x82", nullptr, "https://kavel.ir/%EF%BF%BD", "kavel.ir", "https://kavel.ir",
+            {} },
+        { "https://kavel.ir/\xF0\x9F\x98x", nullptr, "https://kavel.ir/%EF%BF%BDx", "kavel.ir",
+            "https://kavel.ir", {} },
+        { "https://kavel.ir/\xC0\xAF", nullptr, "https://kavel.ir/%EF%BF%BD%EF%BF%BD", "kavel.ir",
+            "https://kavel.ir", {} },
+        { "https://kavel.ir/?\xED\xA0\x80", nullptr, "https://kavel.ir/?%EF%BF%BD%EF%BF%BD%EF%BF%BD",
+            "kavel.ir", "https://kavel.ir", {} },
+        { "https://kavel\xFF.ir/", nullptr, nullptr, nullptr, nullptr, UrlError::InvalidDomain },
+        // Failures, with the reason the start-up message gives.
+        { "kavel.ir/app", nullptr, nullptr, nullptr, nullptr, UrlError::RelativeWithoutBase },
+        { "https:///", nullptr, nullptr, nullptr, nullptr, UrlError::EmptyHost },
+        { "https://kavel.ir:99999/", nullptr, nullptr, nullptr, nullptr, UrlError::InvalidPort },
+        { "https://exa mple.ir/", nullptr, nullptr, nullptr, nullptr, UrlError::InvalidHostCharacter },
+        { "https://xn--a.ir/", nullptr, nullptr, nullptr, nullptr, UrlError::InvalidDomain },
+        { "http://0x100.1.1.1/", nullptr, nullptr, nullptr, nullptr, UrlError::InvalidIpv4Address },
+        { "https://[::1/", nullptr, nullptr, nullptr, nullptr, UrlError::InvalidIpv6Address },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.input);
+        std::optional<Url> base;
+        if (row.base)
+            base = parse_url(row.base).value();
+        auto url = parse_url(row.input, base ? &*base : nullptr);
+        if (!row.href) {
+            ASSERT_FALSE(url) << url->href();
+            EXPECT_EQ(url.error(), row.error) << platform::url_error_text(url.error());
+            continue;
+        }
+        ASSERT_TRUE(url) << platform::url_error_text(url.error());
+        EXPECT_EQ(url->href(), row.href);
+        EXPECT_EQ(url->hostname(), row.hostname);
+        EXPECT_EQ(url->origin(), row.origin);
+        // What the shell hands on must read back as the same address.
+        auto again = parse_url(url->href());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->href(), url->href());
+    }
 }
 
 } // namespace

@@ -1,0 +1,167 @@
+#include "platform/files/private_dir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+std::string system_text(int error)
+{
+    return std::error_code(error, std::system_category()).message();
+}
+
+// Writes all of `content`, going on after short writes and interruptions.
+bool write_all(int fd, std::string_view content)
+{
+    while (!content.empty()) {
+        ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+class Fd {
+public:
+    explicit Fd(int fd)
+        : m_fd(fd)
+    {
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+std::expected<PrivateDir, std::string> PrivateDir::open(const std::filesystem::path& path, CreateMissing create)
+{
+    if (create == CreateMissing::Yes) {
+        std::error_code error;
+        if (path.has_parent_path() && path.parent_path() != path)
+            std::filesystem::create_directories(path.parent_path(), error);
+        if (error)
+            return std::unexpected(error.message());
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return std::unexpected(system_text(errno));
+    }
+    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ELOOP)
+            return std::unexpected("the folder is a symbolic link");
+        return std::unexpected(system_text(errno));
+    }
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0)
+        return std::unexpected(system_text(errno));
+    if (info.st_uid != ::geteuid())
+        return std::unexpected("the folder belongs to another user");
+    return PrivateDir(fd.release());
+}
+
+PrivateDir::PrivateDir(int fd)
+    : m_fd(fd)
+{
+}
+
+PrivateDir::PrivateDir(PrivateDir&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+PrivateDir& PrivateDir::operator=(PrivateDir&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+PrivateDir::~PrivateDir()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::expected<CreateNewOutcome, std::string> PrivateDir::create_new(std::string_view name, std::string_view content) const
+{
+    // O_EXCL also refuses an existing symbolic link, dangling or not.
+    Fd fd(::openat(m_fd, std::string(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.get() < 0) {
+        if (errno == EEXIST)
+            return CreateNewOutcome::AlreadyExists;
+        return std::unexpected(system_text(errno));
+    }
+    write_all(fd.get(), content);
+    return CreateNewOutcome::Created;
+}
+
+std::optional<std::chrono::system_clock::time_point> PrivateDir::last_write_time(std::string_view name) const
+{
+    struct stat info { };
+    if (::fstatat(m_fd, std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    auto since_epoch = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch));
+}
+
+bool PrivateDir::remove(std::string_view name) const
+{
+    return ::unlinkat(m_fd, std::string(name).c_str(), 0) == 0;
+}
+
+std::optional<std::string> PrivateDir::read(std::string_view name) const
+{
+    Fd fd(::openat(m_fd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        return std::nullopt;
+    struct stat info { };
+    // Only a regular file: a planted pipe or device must not block or feed the reader.
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    std::string content;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            return content;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool PrivateDir::replace(std::string_view name, std::string_view content) const
+{
+    Fd fd(::openat(m_fd, std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.get() < 0)
+        return false;
+    return write_all(fd.get(), content);
+}
+
+} // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+
+// A folder of the current user's own, and the small files in it, reached without ever following
+// a symbolic link. It serves folders that may sit in a place other users can write to (the
+// system's temporary folder), where a planted folder or link must not redirect our writes.
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class CreateMissing { No, Yes };
+enum class CreateNewOutcome { Created, AlreadyExists };
+
+// Any thread. Move-only; the folder stays open (and so the same folder) while the value lives.
+class PrivateDir {
+public:
+    // Opens `path`, making it and any missing parents first when asked (the folder itself with
+    // access for its owner only). Fails with the system's error text, or when the folder is a
+    // symbolic link, not a folder, or belongs to another user.
+    static std::expected<PrivateDir, std::string> open(const std::filesystem::path& path, CreateMissing create);
+
+    PrivateDir(PrivateDir&& other) noexcept;
+    PrivateDir& operator=(PrivateDir&& other) noexcept;
+    PrivateDir(const PrivateDir&) = delete;
+    PrivateDir& operator=(const PrivateDir&) = delete;
+    ~PrivateDir();
+
+    // Creates `name` only if nothing of that name exists (not even a dangling link), then writes
+    // `content`; a failure to write is not reported, since the file itself is what counts.
+    std::expected<CreateNewOutcome, std::string> create_new(std::string_view name, std::string_view content) const;
+    // The last-write time of `name` itself (a link is not followed); none when it cannot be read.
+    std::optional<std::chrono::system_clock::time_point> last_write_time(std::string_view name) const;
+    // Removes `name` (a link itself, never its target). False when that failed.
+    bool remove(std::string_view name) const;
+    // The whole content of the regular file `name`; none when it is missing, a link or unreadable.
+    std::optional<std::string> read(std::string_view name) const;
+    // Creates `name` or empties it, then writes `content`. False when any of that failed.
+    bool replace(std::string_view name, std::string_view content) const;
+
+private:
+    explicit PrivateDir(int fd);
+    int m_fd = -1;
+};
+
+} // namespace platform

@@ -1,0 +1,57 @@
+#include "config/build_settings.h"
+#include "platform/vault/vault.h"
+#include "shared-signin/src/net/shared_signin.h"
+
+namespace shared_signin {
+
+namespace {
+
+std::expected<std::unique_ptr<platform::VaultEntry>, VaultFailure> open_entry(const SharedSignin& signin)
+{
+    auto entry = platform::open_vault_entry(signin.vault_service, signin.vault_account);
+    if (!entry)
+        return std::unexpected(VaultFailure { entry.error().text });
+    return std::move(*entry);
+}
+
+} // namespace
+
+VaultNames vault_names()
+{
+    return { config::build_settings().vault_service, "shared" };
+}
+
+std::expected<std::optional<SharedRecord>, VaultFailure> read_shared_record(const SharedSignin& signin)
+{
+    auto entry = open_entry(signin);
+    if (!entry)
+        return std::unexpected(entry.error());
+    auto text = (*entry)->read_secret();
+    if (!text)
+        return std::unexpected(VaultFailure { text.error().text });
+    if (!*text)
+        return std::optional<SharedRecord>();
+    return parse_shared_record(**text);
+}
+
+std::expected<void, VaultFailure> write_vault_record(const SharedSignin& signin, std::string_view record_text)
+{
+    auto entry = open_entry(signin);
+    if (!entry)
+        return std::unexpected(entry.error());
+    if (auto written = (*entry)->write_secret(record_text); !written)
+        return std::unexpected(VaultFailure { written.error().text });
+    return {};
+}
+
+std::expected<void, VaultFailure> delete_vault_record(const SharedSignin& signin)
+{
+    auto entry = open_entry(signin);
+    if (!entry)
+        return std::unexpected(entry.error());
+    if (auto deleted = (*entry)->delete_secret(); !deleted)
+        return std::unexpected(VaultFailure { deleted.error().text });
+    return {};
+}
+
+} // namespace shared_signin

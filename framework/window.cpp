@@ -113,6 +113,12 @@ WindowCore* core_of(gpointer data)
     return static_cast<WindowCore*>(data);
 }
 
+// A shared handle of a window from the one its signal handlers get.
+std::shared_ptr<WindowCore> retain_core(WindowCore& window)
+{
+    return detail::window_of_webview(window.webview);
+}
+
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data)
 {
     emit_window_event(*core_of(data), WindowEventKind::Focused);
@@ -212,7 +218,7 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
     return handled;
 }
 
-gboolean on_tls_errors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate* certificate,
+gboolean on_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate* certificate,
     GTlsCertificateFlags errors, gpointer data)
 {
     auto& window = *core_of(data);
@@ -222,7 +228,14 @@ gboolean on_tls_errors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*
     if (uri)
         g_uri_unref(uri);
     if (app && detail::accept_if_trusted(app->web_context.get(), app->extra_trust, certificate, host)) {
-        webkit_web_view_load_uri(view, failing_uri);
+        // The refused load still ends (with no address) after this handler; the same address is
+        // loaded again once it has, and that end is not reported as a finished load.
+        window.load_failed = true;
+        auto core = retain_core(window);
+        detail::post_to_main([core, address = std::string(failing_uri)] {
+            if (core->open && core->webview)
+                webkit_web_view_load_uri(core->webview, address.c_str());
+        });
         return TRUE;
     }
     window.pending_tls_status = detail::tls_error_status(errors);

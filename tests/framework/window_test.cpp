@@ -4,6 +4,8 @@
 
 #include "local_https.h"
 #include "test_app.h"
+#include "tests/standin/standin.h"
+#include "tests/support/temp_folder.h"
 #include "x_server.h"
 
 #include <atomic>
@@ -341,6 +343,39 @@ TEST(Windows, PagesOfATrustedAuthorityLoad)
     ASSERT_TRUE(outcome) << outcome.error();
     ASSERT_EQ(*outcome, 0);
     EXPECT_EQ(report, json({ { "text", "sub-resource" } }));
+}
+
+// The shell's tests trust the platform stand-in's own authority through the same switch.
+TEST(Windows, TheStandinsAuthorityIsTrusted)
+{
+    test_support::TempFolder folder("framework-standin");
+    auto standin = standin::Standin::start(folder.path());
+    ASSERT_TRUE(standin);
+    std::string finished;
+    std::optional<int> failed;
+    auto outcome = run_test_app(
+        make_test_context({}, { .commands = {} }), [](framework::CommandCall&) { return false; },
+        [&](framework::AppHandle app) -> std::expected<void, std::string> {
+            auto window = app.create_window(window_at(
+                "main", framework::WindowLocation::external(standin->origin() + "/api/sso/session")));
+            if (!window)
+                return std::unexpected(window.error());
+            (void)window->on_load_failed([&, app](const framework::LoadFailure& failure) {
+                failed = failure.web_error_status;
+                app.exit(0);
+                return framework::LoadFailureAction::Handled;
+            });
+            (void)window->on_load_finished([&, app](const std::string& address) {
+                finished = address;
+                app.exit(0);
+            });
+            return {};
+        },
+        { .extra_ca_file = standin->ca_file().string() });
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_EQ(*outcome, 0);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(finished.starts_with(standin->origin())) << "[" << finished << "]";
 }
 
 TEST(Windows, ClearedBrowsingDataIsGoneForTheNextPage)

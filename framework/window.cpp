@@ -99,13 +99,9 @@ void after_clearing(WindowCore& window, detail::MainTask load)
 void emit_window_event(WindowCore& window, WindowEventKind kind)
 {
     auto listeners = window.event_listeners;
-    for (auto& listener : listeners) {
-        try {
-            listener(WindowEvent { kind });
-        } catch (...) {
-            // A listener's failure is its own; the others still hear the event.
-        }
-    }
+    // A listener's failure is its own; the others still hear the event.
+    for (auto& listener : listeners)
+        detail::call_guarded("window event listener failed", [&] { listener(WindowEvent { kind }); });
 }
 
 WindowCore* core_of(gpointer data)
@@ -197,7 +193,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
         std::string address = uri ? uri : "";
         auto hooks = window.load_finished_hooks;
         for (auto& hook : hooks)
-            hook(address);
+            detail::call_guarded("load hook failed", [&] { hook(address); });
     }
 }
 
@@ -213,8 +209,11 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
     window.pending_tls_status.reset();
     bool handled = false;
     auto hooks = window.load_failed_hooks;
-    for (auto& hook : hooks)
-        handled = hook(failure) == LoadFailureAction::Handled || handled;
+    for (auto& hook : hooks) {
+        detail::call_guarded("load hook failed", [&] {
+            handled = hook(failure) == LoadFailureAction::Handled || handled;
+        });
+    }
     return handled;
 }
 

@@ -124,23 +124,15 @@ void route(IncomingCall incoming, GBytes* body)
         .granted = *granted,
     };
 
+    // No exception may unwind into the engine's callback.
     if (name.starts_with("plugin:")) {
-        handle_core_command(call);
+        call_guarded("core command failed", [&] { handle_core_command(call); });
         return;
     }
     bool taken = false;
-    if (app.invoke_handler) {
-        // No exception may unwind into the engine's callback.
-        try {
-            taken = app.invoke_handler(call);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "command handler failed: %s\n", error.what());
-            taken = false;
-        } catch (...) {
-            taken = false;
-        }
-    }
-    if (!taken)
+    if (app.invoke_handler)
+        call_guarded("command handler failed", [&] { taken = app.invoke_handler(call); });
+    if (!taken && call.reply.is_pending())
         call.reply.reject(command_not_found(name));
 }
 

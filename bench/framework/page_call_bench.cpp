@@ -46,6 +46,7 @@ BENCHMARK(sequential_page_calls)->UseRealTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    use_private_data_folders();
     std::string page = "<!doctype html><script>window.__HOST__.core.invoke('ready');</script>";
     auto outcome = run_test_app(
         make_test_context({ { "/index.html", page } }, { .commands = { "echo", "ready", "batch_done" } }),
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
             return true;
         },
         open_main(framework::WindowLocation::app("index.html")), { .guard = std::chrono::seconds(280) });
+    remove_scratch_folder();
     if (!outcome || *outcome != 0) {
         std::fprintf(stderr, "the benchmark's application failed\n");
         return 1;

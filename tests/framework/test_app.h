@@ -20,6 +20,12 @@ namespace framework_test {
 // A folder of this test program's own (made on first use), for data folders and certificates.
 const std::filesystem::path& scratch_folder();
 
+// Points the engine's data folders (XDG data, cache and config) into the scratch folder, so that
+// programs running side by side share no cookies or storage. Call before building an application.
+void use_private_data_folders();
+// Removes the scratch folder and everything in it.
+void remove_scratch_folder();
+
 // Asset path ("/index.html") to page text.
 using Pages = std::map<std::string, std::string>;
 

@@ -164,7 +164,7 @@ std::shared_ptr<void> AppHandle::state_erased(std::type_index type) const
 void AppHandle::emit(std::string_view event, const nlohmann::json& payload) const
 {
     for (auto& listener : m_core->events.native_listeners(event))
-        listener(payload);
+        detail::call_guarded("event listener failed", [&] { listener(payload); });
     auto labels = m_core->events.webviews_listening(event);
     if (labels.empty())
         return;
@@ -239,12 +239,8 @@ std::expected<int, std::string> Application::run()
             return;
         auto step = std::move(*core->setup_step);
         core->setup_step.reset();
-        std::expected<void, std::string> outcome;
-        try {
-            outcome = step(AppHandle(core));
-        } catch (const std::exception& error) {
-            outcome = std::unexpected(std::string(error.what()));
-        }
+        std::expected<void, std::string> outcome = std::unexpected(std::string("the setup step threw"));
+        detail::call_guarded("setup step failed", [&] { outcome = step(AppHandle(core)); });
         if (!outcome) {
             core->setup_failure = "error encountered during setup hook: " + outcome.error();
             detail::quit_loop(*core, 1);

@@ -18,8 +18,8 @@
 // A page call reaches the invoke handler on the main thread after the framework has checked the
 // run's invoke key and the access rules; names that begin "plugin:" go to the framework's own
 // core services instead. The handler returns true when it took the call (and answers it through
-// its reply, now or later), false to hand it back, which the framework answers with
-// "Command {name} not found".
+// its reply, now or later; it may move the call away, into a task for instance), false to hand
+// it back untouched, which the framework answers with "Command {name} not found".
 
 #include "framework/runtime.h"
 #include "framework/window.h"

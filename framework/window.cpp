@@ -60,8 +60,9 @@ void apply_min_size(GtkWindow* window, const std::optional<Size>& size)
         window, nullptr, size ? &hints : nullptr, size ? GDK_HINT_MIN_SIZE : static_cast<GdkWindowHints>(0));
 }
 
-void center_now(GtkWindow* window)
+void center_now(WindowCore& core)
 {
+    GtkWindow* window = core.window;
     if (!gtk_widget_get_mapped(GTK_WIDGET(window))) {
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
         return;
@@ -73,8 +74,14 @@ void center_now(GtkWindow* window)
         return;
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
+    // A resize asked for just before takes effect only when the window manager answers, so the
+    // size asked for counts over the one shown.
     int width = 0, height = 0;
     gtk_window_get_size(window, &width, &height);
+    if (core.pending_size) {
+        width = static_cast<int>(std::lround(core.pending_size->width));
+        height = static_cast<int>(std::lround(core.pending_size->height));
+    }
     gtk_window_move(window, area.x + std::max(0, (area.width - width) / 2),
         area.y + std::max(0, (area.height - height) / 2));
 }
@@ -92,18 +99,20 @@ void after_clearing(WindowCore& window, detail::MainTask load)
 void emit_window_event(WindowCore& window, WindowEventKind kind)
 {
     auto listeners = window.event_listeners;
-    for (auto& listener : listeners) {
-        try {
-            listener(WindowEvent { kind });
-        } catch (...) {
-            // A listener's failure is its own; the others still hear the event.
-        }
-    }
+    // A listener's failure is its own; the others still hear the event.
+    for (auto& listener : listeners)
+        detail::call_guarded("window event listener failed", [&] { listener(WindowEvent { kind }); });
 }
 
 WindowCore* core_of(gpointer data)
 {
     return static_cast<WindowCore*>(data);
+}
+
+// A shared handle of a window from the one its signal handlers get.
+std::shared_ptr<WindowCore> retain_core(WindowCore& window)
+{
+    return detail::window_of_webview(window.webview);
 }
 
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data)
@@ -125,6 +134,8 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data)
     bool resized = size != window.last_size;
     bool moved = event->x != window.last_x || event->y != window.last_y;
     window.last_size = size;
+    if (window.pending_size == size)
+        window.pending_size.reset();
     window.last_x = event->x;
     window.last_y = event->y;
     if (resized)
@@ -182,7 +193,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
         std::string address = uri ? uri : "";
         auto hooks = window.load_finished_hooks;
         for (auto& hook : hooks)
-            hook(address);
+            detail::call_guarded("load hook failed", [&] { hook(address); });
     }
 }
 
@@ -198,12 +209,15 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
     window.pending_tls_status.reset();
     bool handled = false;
     auto hooks = window.load_failed_hooks;
-    for (auto& hook : hooks)
-        handled = hook(failure) == LoadFailureAction::Handled || handled;
+    for (auto& hook : hooks) {
+        detail::call_guarded("load hook failed", [&] {
+            handled = hook(failure) == LoadFailureAction::Handled || handled;
+        });
+    }
     return handled;
 }
 
-gboolean on_tls_errors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate* certificate,
+gboolean on_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate* certificate,
     GTlsCertificateFlags errors, gpointer data)
 {
     auto& window = *core_of(data);
@@ -213,7 +227,14 @@ gboolean on_tls_errors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*
     if (uri)
         g_uri_unref(uri);
     if (app && detail::accept_if_trusted(app->web_context.get(), app->extra_trust, certificate, host)) {
-        webkit_web_view_load_uri(view, failing_uri);
+        // The refused load still ends (with no address) after this handler; the same address is
+        // loaded again once it has, and that end is not reported as a finished load.
+        window.load_failed = true;
+        auto core = retain_core(window);
+        detail::post_to_main([core, address = std::string(failing_uri)] {
+            if (core->open && core->webview)
+                webkit_web_view_load_uri(core->webview, address.c_str());
+        });
         return TRUE;
     }
     window.pending_tls_status = detail::tls_error_status(errors);
@@ -347,6 +368,7 @@ WindowResult Window::set_inner_size(Size size)
     return update(m_core, [size](WindowCore& window) {
         gtk_window_resize(window.window, static_cast<int>(std::lround(size.width)),
             static_cast<int>(std::lround(size.height)));
+        window.pending_size = size;
         requested(window, [size](auto& state) { state.inner_size = size; });
     });
 }
@@ -361,7 +383,7 @@ WindowResult Window::set_min_inner_size(std::optional<Size> size)
 
 WindowResult Window::center()
 {
-    return update(m_core, [](WindowCore& window) { center_now(window.window); });
+    return update(m_core, [](WindowCore& window) { center_now(window); });
 }
 
 WindowResult Window::close()

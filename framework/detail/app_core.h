@@ -40,6 +40,8 @@ struct WindowCore {
     std::optional<int> pending_tls_status; // set by a TLS failure, read by the load failure after it
     bool load_failed = false; // the current top-level load has failed
     Size last_size;
+    // A size asked for that the window manager has not confirmed yet.
+    std::optional<Size> pending_size;
     int last_x = 0, last_y = 0;
     int clears_in_flight = 0;
     std::deque<MainTask> after_clear; // loads that wait for the clearing of browsing data

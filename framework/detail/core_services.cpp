@@ -1,10 +1,13 @@
 #include "framework/detail/core_services.h"
 
+#include "config/framework_commands.h"
 #include "framework/command_args.h"
 #include "framework/detail/app_core.h"
 #include "framework/detail/event_hub.h"
 #include "framework/detail/text.h"
 
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace framework::detail {
@@ -126,37 +129,58 @@ CommandResult app_listener(CommandCall&)
     return nullptr;
 }
 
-struct Route {
-    std::string_view name;
+// The handlers of the installed services, by service and command name as the table of framework
+// commands names them.
+struct Handled {
+    std::string_view service;
+    std::string_view command;
     Handler handler;
 };
 
-constexpr Route routes[] = {
-    { "plugin:event|listen", event_listen },
-    { "plugin:event|unlisten", event_unlisten },
-    { "plugin:event|emit", event_emit },
-    { "plugin:event|emit_to", event_emit_to },
-    { "plugin:app|name", app_name },
-    { "plugin:app|version", app_version },
-    { "plugin:app|identifier", app_identifier },
-    { "plugin:app|framework_version", app_framework_version },
-    { "plugin:app|bundle_type", app_bundle_type },
-    { "plugin:app|supports_multiple_windows", app_supports_multiple_windows },
-    { "plugin:app|register_listener", app_listener },
-    { "plugin:app|remove_listener", app_listener },
+constexpr Handled installed[] = {
+    { "event", "listen", event_listen },
+    { "event", "unlisten", event_unlisten },
+    { "event", "emit", event_emit },
+    { "event", "emit_to", event_emit_to },
+    { "app", "name", app_name },
+    { "app", "version", app_version },
+    { "app", "identifier", app_identifier },
+    { "app", "framework_version", app_framework_version },
+    { "app", "bundle_type", app_bundle_type },
+    { "app", "supports_multiple_windows", app_supports_multiple_windows },
+    { "app", "register_listener", app_listener },
+    { "app", "remove_listener", app_listener },
 };
+
+// Keyed "plugin:<service>|<command>". Only commands that the table names are routed, so the
+// name a page calls is the name the access rules admit.
+const std::map<std::string, Handler, std::less<>>& routes()
+{
+    static const auto table = [] {
+        std::map<std::string, Handler, std::less<>> made;
+        for (const auto& service : config::framework_services()) {
+            for (const auto& command : service.commands) {
+                for (const auto& handled : installed) {
+                    if (handled.service == service.name && handled.command == command.name)
+                        made.emplace(concat("plugin:", service.name, "|", command.name), handled.handler);
+                }
+            }
+        }
+        return made;
+    }();
+    return table;
+}
 
 } // namespace
 
 void handle_core_command(CommandCall& call)
 {
-    for (const auto& route : routes) {
-        if (route.name == call.name) {
-            call.reply.send(route.handler(call));
-            return;
-        }
+    auto found = routes().find(call.name);
+    if (found == routes().end()) {
+        call.reply.reject(command_not_found(call.name));
+        return;
     }
-    call.reply.reject(command_not_found(call.name));
+    call.reply.send(found->second(call));
 }
 
 } // namespace framework::detail

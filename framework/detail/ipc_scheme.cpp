@@ -124,23 +124,15 @@ void route(IncomingCall incoming, GBytes* body)
         .granted = *granted,
     };
 
+    // No exception may unwind into the engine's callback.
     if (name.starts_with("plugin:")) {
-        handle_core_command(call);
+        call_guarded("core command failed", [&] { handle_core_command(call); });
         return;
     }
     bool taken = false;
-    if (app.invoke_handler) {
-        // No exception may unwind into the engine's callback.
-        try {
-            taken = app.invoke_handler(call);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "command handler failed: %s\n", error.what());
-            taken = false;
-        } catch (...) {
-            taken = false;
-        }
-    }
-    if (!taken)
+    if (app.invoke_handler)
+        call_guarded("command handler failed", [&] { taken = app.invoke_handler(call); });
+    if (!taken && call.reply.is_pending())
         call.reply.reject(command_not_found(name));
 }
 
@@ -176,6 +168,11 @@ void handle_request(WebKitURISchemeRequest* request, gpointer data)
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (method && std::string_view(method) == "OPTIONS") {
         respond(request, 204, "No Content", "", origin.empty() ? "*" : origin);
+        return;
+    }
+    // Only a POST is a call; a page that navigates a frame here gets a plain refusal.
+    if (!method || std::string_view(method) != "POST") {
+        respond(request, 405, "Method Not Allowed", "", origin.empty() ? "*" : origin);
         return;
     }
 

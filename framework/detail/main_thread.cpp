@@ -27,15 +27,12 @@ void free_task(gpointer data)
 
 } // namespace
 
-void run_guarded(std::move_only_function<void()>& task, const char* what)
+void report_escaped_exception(const char* what, const char* message)
 {
-    try {
-        task();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", what, error.what());
-    } catch (...) {
+    if (message)
+        std::fprintf(stderr, "%s: %s\n", what, message);
+    else
         std::fprintf(stderr, "%s\n", what);
-    }
 }
 
 void adopt_main_thread()

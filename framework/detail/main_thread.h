@@ -3,6 +3,7 @@
 // Carrying work to the main thread, the one thread that touches GTK and WebKit.
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -13,9 +14,27 @@ namespace framework::detail {
 
 using MainTask = std::move_only_function<void()>;
 
-// Any thread. Runs `task`, writing an escaping exception to standard error as one line headed
-// `what`, so that none unwinds into a GLib loop or pool.
-void run_guarded(std::move_only_function<void()>& task, const char* what);
+// Any thread. Writes one line to standard error: `what`, and the exception's text if known.
+void report_escaped_exception(const char* what, const char* message);
+
+// Any thread. Runs `work`, writing an escaping exception to standard error as one line headed
+// `what`, so that none unwinds into a GLib loop, a pool or the engine.
+template <class F>
+void call_guarded(const char* what, F&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        report_escaped_exception(what, error.what());
+    } catch (...) {
+        report_escaped_exception(what, nullptr);
+    }
+}
+
+inline void run_guarded(std::move_only_function<void()>& task, const char* what)
+{
+    call_guarded(what, task);
+}
 
 // Any thread. Marks the calling thread as the main thread; called once by the builder.
 void adopt_main_thread();

@@ -1,1 +1,143 @@
+// Events between native code and pages, through the real web view.
+
+#include "test_app.h"
+
 #include <gtest/gtest.h>
+#include <mutex>
+
+using namespace framework_test;
+using nlohmann::json;
+
+namespace {
+
+// Each page listens to two events and tells the native side what it heard; `flush` answers once
+// every event delivered before it has been handled.
+const char* listening_page = R"(
+    const who = location.hash.slice(1);
+    const tell = (e) => window.__HOST__.core.invoke('heard', { who, event: e.event, payload: e.payload });
+    window.__flush = () => window.__HOST__.core.invoke('flushed', { who });
+    Promise.all([window.__HOST__.event.listen('test://tick', tell),
+                 window.__HOST__.event.listen('test://from-page', tell)])
+        .then(([stopTick]) => { window.__stopTick = stopTick; return window.__HOST__.core.invoke('ready', { who }); });
+)";
+
+TEST(Events, EmittedEventsReachTheirListeners)
+{
+    std::vector<json> heard;
+    std::vector<json> native_heard;
+    std::mutex mutex;
+    int ready = 0;
+    int flushed = 0;
+
+    auto handler = [&](framework::CommandCall& call) {
+        auto app = call.app;
+        const auto& body = std::get<json>(call.body);
+        if (call.name == "heard") {
+            heard.push_back(body);
+            call.reply.resolve(nullptr);
+            // Once both pages heard the page's own event, and b the targeted one, make sure that
+            // nothing else is on its way and finish.
+            if (heard.size() == 5) {
+                (void)app.window("a")->eval("window.__flush()");
+                (void)app.window("b")->eval("window.__flush()");
+            }
+            return true;
+        }
+        if (call.name == "ready") {
+            call.reply.resolve(nullptr);
+            if (++ready < 2)
+                return true;
+            // From a worker: to everyone that listens, then to b alone.
+            app.runtime().spawn([app] {
+                app.emit("test://tick", { { "n", 1 } });
+                app.emit_to("b", "test://tick", { { "n", 2 } });
+                app.emit("test://nobody-listens", { { "n", 0 } });
+                (void)app.window("a")->eval("window.__HOST__.event.emit('test://from-page', { n: 3 })");
+            });
+            return true;
+        }
+        if (call.name == "flushed") {
+            call.reply.resolve(nullptr);
+            if (++flushed == 2)
+                app.exit(0);
+            return true;
+        }
+        return false;
+    };
+    auto outcome = run_test_app(make_test_context({ { "/index.html", page_with_script(listening_page) } },
+                                    { .commands = { "heard", "ready", "flushed" } }),
+        handler, [&](framework::AppHandle app) -> std::expected<void, std::string> {
+            app.listen("test://from-page", [&](const json& payload) {
+                std::lock_guard lock(mutex);
+                native_heard.push_back(payload);
+            });
+            for (const char* label : { "a", "b" }) {
+                auto window = app.create_window(
+                    window_at(label, framework::WindowLocation::app(std::string("index.html#") + label)));
+                if (!window)
+                    return std::unexpected(window.error());
+            }
+            return {};
+        });
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_EQ(*outcome, 0);
+
+    auto count = [&](const json& entry) { return std::count(heard.begin(), heard.end(), entry); };
+    struct {
+        json entry;
+        long times;
+    } cases[] = {
+        { { { "who", "a" }, { "event", "test://tick" }, { "payload", { { "n", 1 } } } }, 1 },
+        { { { "who", "b" }, { "event", "test://tick" }, { "payload", { { "n", 1 } } } }, 1 },
+        { { { "who", "a" }, { "event", "test://tick" }, { "payload", { { "n", 2 } } } }, 0 },
+        { { { "who", "b" }, { "event", "test://tick" }, { "payload", { { "n", 2 } } } }, 1 },
+        { { { "who", "a" }, { "event", "test://from-page" }, { "payload", { { "n", 3 } } } }, 1 },
+        { { { "who", "b" }, { "event", "test://from-page" }, { "payload", { { "n", 3 } } } }, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.dump());
+        EXPECT_EQ(count(c.entry), c.times);
+    }
+    EXPECT_EQ(heard.size(), 5u);
+    EXPECT_EQ(native_heard, std::vector<json> { json({ { "n", 3 } }) });
+}
+
+TEST(Events, UnlistenedAndMisnamedEvents)
+{
+    std::string page = page_with_script(R"(
+        const heard = [];
+        (async () => {
+            const stop = await window.__HOST__.event.listen('test://tick', (e) => heard.push(e.payload));
+            await window.__HOST__.core.invoke('emit', { n: 1 });
+            await stop();
+            await window.__HOST__.core.invoke('emit', { n: 2 });
+            let refused = null;
+            try { await window.__HOST__.event.listen('bad name!', () => {}); } catch (e) { refused = e; }
+            // One more round trip, so that an event still on its way would have arrived.
+            await window.__HOST__.core.invoke('emit', { n: 0, to: 'nobody' });
+            window.__HOST__.core.invoke('report', { heard, refused });
+        })();
+    )");
+    json report;
+    auto outcome = run_test_app(
+        make_test_context({ { "/index.html", page } }, { .commands = { "emit", "report" } }),
+        [&](framework::CommandCall& call) {
+            const auto& body = std::get<json>(call.body);
+            if (call.name == "emit") {
+                call.app.emit(body.contains("to") ? "test://other" : "test://tick", body);
+                call.reply.resolve(nullptr);
+                return true;
+            }
+            report = body;
+            call.reply.resolve(nullptr);
+            call.app.exit(0);
+            return true;
+        },
+        open_main(framework::WindowLocation::app("index.html")));
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_EQ(*outcome, 0);
+    EXPECT_EQ(report["heard"], json::array({ { { "n", 1 } } }));
+    EXPECT_EQ(report["refused"], "invalid event name");
+}
+
+} // namespace

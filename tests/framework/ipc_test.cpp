@@ -84,16 +84,6 @@ bool answer_test_command(framework::CommandCall& call, json& report)
     return false;
 }
 
-framework::SetupStep open_main(framework::WindowLocation location)
-{
-    return [location](framework::AppHandle app) -> std::expected<void, std::string> {
-        auto window = app.create_window(window_at("main", location));
-        if (!window)
-            return std::unexpected(window.error());
-        return {};
-    };
-}
-
 TEST(PageCalls, RoundTripFromTheLocalOrigin)
 {
     struct {
@@ -204,7 +194,7 @@ TEST(PageCalls, EachFrameIsJudgedByItsOwnOrigin)
     auto outcome = run_test_app(make_test_context({}, grants),
         [&](framework::CommandCall& call) { return answer_test_command(call, report); },
         open_main(framework::WindowLocation::external(top.origin() + "/top.html")),
-        { .extra_ca_file = certificate.certificate.string() });
+        { .extra_ca_file = certificate.trust.string() });
     ASSERT_TRUE(outcome) << outcome.error();
     ASSERT_EQ(*outcome, 0);
 

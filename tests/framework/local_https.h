@@ -13,12 +13,22 @@
 namespace framework_test {
 
 struct TestCertificate {
-    std::filesystem::path certificate; // PEM, also the file the web engine is told to trust
+    std::filesystem::path certificate; // the server's certificate, PEM
     std::filesystem::path key;
+    std::filesystem::path trust; // what the web engine is told to trust
 };
 
-// Writes a fresh key and certificate into `folder`.
-TestCertificate make_test_certificate(const std::filesystem::path& folder);
+enum class Issuer {
+    // The server's certificate is its own authority, and the file to trust.
+    SelfSigned,
+    // A test authority signs the server's certificate; the authority's certificate is trusted.
+    TestAuthority,
+};
+
+// Writes a fresh key and certificate for "localhost" and 127.0.0.1 into `folder`, under names
+// of their own so that several can live side by side.
+TestCertificate make_test_certificate(
+    const std::filesystem::path& folder, Issuer issuer = Issuer::SelfSigned);
 
 class LocalHttps {
 public:

@@ -68,6 +68,20 @@ const std::filesystem::path& scratch_folder()
     return folder;
 }
 
+void use_private_data_folders()
+{
+    const auto& root = scratch_folder();
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+}
+
+void remove_scratch_folder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_folder(), ignored);
+}
+
 config::AppContext make_test_context(const Pages& assets, const Grants& grants)
 {
     static std::mutex mutex;
@@ -129,6 +143,16 @@ framework::WindowOptions window_at(std::string label, framework::WindowLocation 
     options.title = "framework test " + options.label;
     options.location = std::move(location);
     return options;
+}
+
+framework::SetupStep open_main(framework::WindowLocation location)
+{
+    return [location](framework::AppHandle app) -> std::expected<void, std::string> {
+        auto window = app.create_window(window_at("main", location));
+        if (!window)
+            return std::unexpected(window.error());
+        return {};
+    };
 }
 
 } // namespace framework_test

@@ -20,6 +20,12 @@ namespace framework_test {
 // A folder of this test program's own (made on first use), for data folders and certificates.
 const std::filesystem::path& scratch_folder();
 
+// Points the engine's data folders (XDG data, cache and config) into the scratch folder, so that
+// programs running side by side share no cookies or storage. Call before building an application.
+void use_private_data_folders();
+// Removes the scratch folder and everything in it.
+void remove_scratch_folder();
+
 // Asset path ("/index.html") to page text.
 using Pages = std::map<std::string, std::string>;
 
@@ -53,5 +59,8 @@ std::string page_with_script(const std::string& script, const std::string& body 
 
 // Options of a plain window of the test showing `location`.
 framework::WindowOptions window_at(std::string label, framework::WindowLocation location);
+
+// A setup step that opens one window labelled "main" at `location`.
+framework::SetupStep open_main(framework::WindowLocation location);
 
 } // namespace framework_test

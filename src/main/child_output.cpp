@@ -1,24 +1,8 @@
 #include "src/main/child_output.h"
 
-#include <gio/gio.h>
-
-#include <memory>
+#include "src/main/glib_ptr.h"
 
 namespace shell {
-
-namespace {
-
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct BytesUnref {
-    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-
-} // namespace
 
 std::expected<std::string, std::string> run_for_output(const std::vector<std::string>& argv)
 {
@@ -30,21 +14,21 @@ std::expected<std::string, std::string> run_for_output(const std::vector<std::st
 
     GError* raw_error = nullptr;
     // A standard input pipe that gets no bytes and is then closed gives the child an empty input.
-    std::unique_ptr<GSubprocess, ObjectUnref> child(g_subprocess_newv(arguments.data(),
+    GObjectPtr<GSubprocess> child(g_subprocess_newv(arguments.data(),
         GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE
             | G_SUBPROCESS_FLAGS_STDERR_PIPE),
         &raw_error));
-    std::unique_ptr<GError, ErrorFree> error(raw_error);
+    GErrorPtr error(raw_error);
     if (!child)
         return std::unexpected(std::string(error->message));
 
-    std::unique_ptr<GBytes, BytesUnref> no_input(g_bytes_new(nullptr, 0));
+    GBytesPtr no_input(g_bytes_new(nullptr, 0));
     GBytes* raw_out = nullptr;
     GBytes* raw_err = nullptr;
     gboolean done
         = g_subprocess_communicate(child.get(), no_input.get(), nullptr, &raw_out, &raw_err, &raw_error);
-    std::unique_ptr<GBytes, BytesUnref> out(raw_out);
-    std::unique_ptr<GBytes, BytesUnref> err(raw_err);
+    GBytesPtr out(raw_out);
+    GBytesPtr err(raw_err);
     error.reset(raw_error);
     if (!done)
         return std::unexpected(std::string(error->message));

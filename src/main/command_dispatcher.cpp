@@ -2,6 +2,9 @@
 
 #include "src/main/app_command_name.h"
 #include "src/main/app_ready_command.h"
+#include "src/main/other_instances.h"
+#include "src/main/panel_window.h"
+#include "src/main/window_commands.h"
 
 #include <exception>
 
@@ -16,6 +19,15 @@ bool dispatch_app_command(framework::CommandCall& call) noexcept
         switch (*command) {
         case AppCommand::AppReady:
             kavel_app_ready(call);
+            return true;
+        case AppCommand::WindowCtl:
+            kavel_window_ctl(call);
+            return true;
+        case AppCommand::OpenWindow:
+            kavel_open_window(call);
+            return true;
+        case AppCommand::OpenAppWindow:
+            kavel_open_app_window(call);
             return true;
         default:
             // A command whose body this build does not carry is handed back like an unknown

@@ -21,14 +21,16 @@ std::string choose_panel_address(std::span<const std::string_view> command_line)
 
     auto given = platform::parse_url(argument);
     auto panel = platform::parse_url(builtin);
-    if (!given || !panel || given->scheme != "https")
-        return builtin;
-    // Hosts are compared in the parser's serialised form (lower case, international names in
-    // ASCII), so "KAVEL.IR" is the panel host and "www.kavel.ir" is not. Port, user and the
-    // rest of the address may differ.
-    if (!given->host || !panel->host || *given->host != *panel->host)
+    if (!given || !panel || !is_panel_host_address(*given, *panel))
         return builtin;
     return std::string(argument);
+}
+
+bool is_panel_host_address(const platform::Url& address, const platform::Url& panel)
+{
+    // Hosts are compared in the parser's serialised form, so "KAVEL.IR" is the panel host and
+    // "www.kavel.ir" is not.
+    return address.scheme == "https" && address.host && panel.host && *address.host == *panel.host;
 }
 
 } // namespace shell

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+struct Url;
+}
+
 namespace shell {
 
 // "https://", the panel host (with the test variant's port), "/app/worldloom?standalone=1&sv=1.1.0.17".
@@ -18,5 +22,10 @@ const std::string& builtin_panel_address();
 // built-in address only when it is an https address on the panel host; it is then kept exactly
 // as typed. Anything else, and every later argument, is ignored without a message. Any thread.
 std::string choose_panel_address(std::span<const std::string_view> command_line);
+
+// True when `address` is an https address whose host is the host of `panel`, both in the URL
+// parser's serialised form (lower case, international names in ASCII). Port, user information,
+// path, query and fragment may differ. Any thread.
+bool is_panel_host_address(const platform::Url& address, const platform::Url& panel);
 
 } // namespace shell

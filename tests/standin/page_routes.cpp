@@ -5,14 +5,20 @@
 // and reports every outcome with POST /__report as one JSON object.
 //
 // Query of a page (all optional):
-//   calls=[{"tag":..,"cmd":..,"args":{..}} | {"cmd":..,"bytes":[1,2]}]  invoked one after another
+//   calls=[{"tag":..,"cmd":..,"args":{..}} | {"cmd":..,"bytes":[1,2]} | {"await":name}]  invoked one
+//                after another; an "await" entry waits until the test releases that name
 //   frames=cross,same,sandboxed,data  frames that call `frame_cmd` (default kavel_app_ready);
 //                                      "cross" is served from `cross_origin`
 //   wrongkey=1   a raw call with a wrong invoke key, then a proper one
 //   listen=name  listens to the event and reports each arrival
 //   bench=rounds&size=bytes  times that many kavel_app_ready round trips, with a text
 //                argument of `size` bytes, and reports the times in milliseconds
+//   scope_cases=[[start,here,referrer],..]  asks window.__kvScopeTarget for each and reports the answers
+//   set_bounce=text  stores the text as the launcher guard's bounce record in session storage
 //   next=address replaces the page with that address once everything above is done
+//
+// Every page also counts its loads per page name in the window's session storage, so that a
+// test can tell which visit of a page a report comes from.
 
 #include "tests/standin/standin.h"
 
@@ -50,9 +56,26 @@ constexpr std::string_view probe_script = R"JS(
  try {
   const params = new URLSearchParams(location.search);
   addEventListener('load', () => report({ kind: 'loaded', page: PAGE, href: location.href }));
+  const session = (use) => { try { return use(sessionStorage); } catch (error) { return null; } };
+  const loads = session((storage) => {
+    const counts = JSON.parse(storage.getItem('probe.loads') ?? '{}');
+    counts[PAGE] = (counts[PAGE] ?? 0) + 1;
+    storage.setItem('probe.loads', JSON.stringify(counts));
+    return counts;
+  });
+  if (params.has('set_bounce'))
+    session((storage) => storage.setItem('kavel.scope.bounce', params.get('set_bounce')));
   await report({ kind: 'globals', page: PAGE, href: location.href,
                  panel_url: window.__KV_PANEL_URL ?? null, boot_lang: window.__KV_BOOT_LANG ?? null,
-                 gate_title: window.__KV_GATE_TITLE ?? null, host_api: typeof window.__HOST__ });
+                 gate_title: window.__KV_GATE_TITLE ?? null, host_api: typeof window.__HOST__,
+                 desktop: window.__KAVEL_DESKTOP__ ?? null, scope_guard: window.__KV_SCOPE_GUARD__ ?? null,
+                 scope_target: typeof window.__kvScopeTarget,
+                 bounce: session((storage) => storage.getItem('kavel.scope.bounce')), loads });
+
+  const scopeCases = JSON.parse(params.get('scope_cases') ?? '[]');
+  if (scopeCases.length)
+    await report({ kind: 'scope', results: scopeCases.map(([start, here, referrer]) =>
+                     window.__kvScopeTarget(start, here, referrer)) });
 
   const listen = params.get('listen');
   if (listen) {
@@ -61,6 +84,12 @@ constexpr std::string_view probe_script = R"JS(
   }
 
   for (const call of JSON.parse(params.get('calls') ?? '[]')) {
+    if (call.await) {
+      const released = await fetch('/__await?name=' + encodeURIComponent(call.await));
+      if (!released.ok)
+        throw new Error('not released: ' + call.await);
+      continue;
+    }
     const args = call.bytes ? new Uint8Array(call.bytes) : call.args;
     await report({ kind: 'call', tag: call.tag ?? call.cmd, cmd: call.cmd, href: location.href,
                    ...(await outcome(call.cmd, args)) });
@@ -170,6 +199,12 @@ void register_page_routes(httplib::SSLServer& server, Standin& standin)
     server.Get(R"(/app/([^/]+))", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);
         serve_probe(request, response, request.matches[1]);
+    });
+    server.Get("/__await", [&standin](const httplib::Request& request, httplib::Response& response) {
+        standin.record(request);
+        bool released = standin.wait_until_released(request.get_param_value("name"), std::chrono::seconds(60));
+        response.status = released ? 200 : 504;
+        response.set_content(released ? "released" : "not released", "text/plain");
     });
     server.Get("/frame", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);

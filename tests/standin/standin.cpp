@@ -122,6 +122,7 @@ struct Standin::Impl {
     std::vector<ReceivedRequest> requests;
     std::map<std::string, std::string> faults;
     std::vector<std::string> reports;
+    std::set<std::string> released;
 };
 
 std::unique_ptr<Standin> Standin::start(const std::filesystem::path& folder,
@@ -291,6 +292,22 @@ std::optional<std::string> Standin::wait_for_report(const std::function<bool(con
         return m_impl->stopping;
     });
     return found;
+}
+
+void Standin::release(const std::string& name)
+{
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->released.insert(name);
+    }
+    m_impl->changed.notify_all();
+}
+
+bool Standin::wait_until_released(const std::string& name, std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_impl->mutex);
+    return m_impl->changed.wait_for(lock, limit, [&] { return m_impl->stopping || m_impl->released.contains(name); })
+        && !m_impl->stopping;
 }
 
 bool Standin::pause(std::chrono::milliseconds duration)

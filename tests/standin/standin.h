@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,12 @@ public:
     // Waits until a report satisfying `match` arrives, or the time runs out.
     std::optional<std::string> wait_for_report(const std::function<bool(const std::string&)>& match,
                                                 std::chrono::milliseconds limit);
+
+    // A page's step waits (GET /__await?name=...) until the test releases its name, so that the
+    // test can look at the screen between two steps of a page. A name stays released.
+    void release(const std::string& name);
+    // False when the time ran out or the stand-in stopped first.
+    bool wait_until_released(const std::string& name, std::chrono::milliseconds limit);
 
     // Sleeps for `duration` on a server thread, or less when the stand-in stops meanwhile, so
     // that a slow reply never holds up the end of a test. False when it was cut short.

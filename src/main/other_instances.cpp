@@ -1,0 +1,47 @@
+#include "src/main/other_instances.h"
+
+#include "framework/command_args.h"
+#include "src/main/command_failure.h"
+#include "src/main/glib_ptr.h"
+#include "src/main/opened_address.h"
+
+namespace shell {
+
+std::expected<void, std::string> start_other_instance(const std::string& address)
+{
+    GError* raw_error = nullptr;
+    GCharsPtr program(g_file_read_link("/proc/self/exe", &raw_error));
+    GErrorPtr error(raw_error);
+    if (!program)
+        return std::unexpected(std::string(error->message));
+
+    // An argument list and no shell between: the address reaches the new instance as one
+    // argument, whatever characters it holds. Descriptors other than the standard streams are
+    // not handed on.
+    const gchar* arguments[] = { program.get(), address.c_str(), nullptr };
+    GObjectPtr<GSubprocess> child(
+        g_subprocess_newv(arguments, G_SUBPROCESS_FLAGS_STDIN_INHERIT, &raw_error));
+    error.reset(raw_error);
+    if (!child)
+        return std::unexpected(std::string(error->message));
+    // GLib reaps the child when it ends; dropping our reference does not wait for it.
+    return {};
+}
+
+void kavel_open_app_window(framework::CommandCall& call)
+{
+    auto url = value_or_reject(call, framework::read_string(call, "url"));
+    if (!url)
+        return;
+    auto checked = value_or_reject(call,
+        check_opened_address(*url,
+            { .no_panel_address = "kavel_open_app_window: no panel address",
+                .bad_address = "bad address",
+                .foreign_host = "foreign host refused" }));
+    if (!checked)
+        return;
+    // The parser's form: a scheme or host typed in capitals reaches the instance in lower case.
+    answer(call, start_other_instance(checked->address.href()));
+}
+
+} // namespace shell

@@ -1,0 +1,179 @@
+// The rules of the window commands as tables: labels of panel windows, sizes, op words, the
+// panel-host check of both opening commands, and the start script of a panel window.
+
+#include "platform/url/url.h"
+#include "src/main/bridge_and_guard.h"
+#include "src/main/panel_address.h"
+#include "src/main/panel_window.h"
+#include "src/main/window_commands.h"
+#include "src/main/window_label.h"
+#include "src/main/window_size.h"
+
+#include "page_scripts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PanelWindowLabel, KeepsAsciiLettersDigitsUnderscoreAndHyphenUpTo48)
+{
+    const std::string sixty(60, 'q');
+    struct {
+        std::optional<std::string> requested;
+        std::string expected;
+    } cases[] = {
+        { std::nullopt, "kavel-game" },
+        { "", "kavel-game" },
+        { "a/b c_1", "abc_1" },
+        { "kavel-battle-2", "kavel-battle-2" },
+        { "private-Room_9", "private-Room_9" },
+        { sixty, std::string(48, 'q') },
+        // The 48 are counted among the kept characters, not the given ones.
+        { "/" + std::string(47, 'a') + "." + "bc", std::string(47, 'a') + "b" },
+        // Persian letters, and letters of other scripts that look Latin, are dropped whole.
+        { "کاول", "kavel-game" },
+        { "\xd0\xb0" "dmin", "dmin" }, // Cyrillic a
+        { "ma\xc4\xb1n", "man" }, // dotless i
+        { "\xef\xbd\x8d" "ain", "ain" }, // full-width m
+        { " \t\n/.:*?", "kavel-game" },
+        { std::string("ma\0in", 5), "main" },
+        { "kavel-battle-*", "kavel-battle-" },
+        { "MAIN", "MAIN" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requested.value_or("<absent>"));
+        EXPECT_EQ(shell::panel_window_label(c.requested), c.expected);
+    }
+}
+
+TEST(WindowSize, DefaultsAndClampsPerRange)
+{
+    struct {
+        const shell::SizeRange* range;
+        std::optional<double> width, height;
+        framework::Size expected;
+    } cases[] = {
+        { &shell::resized_window_range, std::nullopt, std::nullopt, { 1280, 800 } },
+        { &shell::resized_window_range, 100, 100, { 320, 240 } },
+        { &shell::resized_window_range, 10000, 9000, { 7680, 4320 } },
+        { &shell::resized_window_range, -5, 0, { 320, 240 } },
+        { &shell::resized_window_range, 1000.5, std::nullopt, { 1000.5, 800 } },
+        { &shell::resized_window_range, 320, 4320, { 320, 4320 } },
+        { &shell::new_panel_window_range, std::nullopt, std::nullopt, { 1280, 800 } },
+        { &shell::new_panel_window_range, 100, 100, { 480, 360 } },
+        { &shell::new_panel_window_range, 479.9, 360.1, { 480, 360.1 } },
+        { &shell::new_panel_window_range, 1e300, std::nullopt, { 7680, 800 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width.value_or(-1) << " x " << c.height.value_or(-1));
+        EXPECT_EQ(shell::clamped_size({ c.width, c.height }, *c.range), c.expected);
+    }
+}
+
+TEST(WindowOp, WordsMatchExactly)
+{
+    struct {
+        std::string word;
+        std::optional<shell::WindowOp> expected;
+    } cases[] = {
+        { "size", shell::WindowOp::Size },
+        { "close", shell::WindowOp::Close },
+        { "front", shell::WindowOp::Front },
+        { "framed", shell::WindowOp::Framed },
+        { "frameless", shell::WindowOp::Frameless },
+        { "maximize", shell::WindowOp::Maximize },
+        { "fullscreen", shell::WindowOp::Fullscreen },
+        { "Size", std::nullopt },
+        { "", std::nullopt },
+        { "size ", std::nullopt },
+        { "maximise", std::nullopt },
+        { "frame", std::nullopt },
+        { "minimize", std::nullopt },
+        { std::string("close\0", 6), std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(shell::window_op_named(c.word), c.expected);
+    }
+}
+
+TEST(PanelHostAddress, HttpsOnThePanelHostOnly)
+{
+    auto panel = platform::parse_url(shell::builtin_panel_address());
+    ASSERT_TRUE(panel);
+    const std::string host = panel->hostname();
+    std::string upper = host;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    struct {
+        std::string address;
+        bool expected;
+    } cases[] = {
+        { shell::builtin_panel_address(), true },
+        { "https://" + host + ":8443/app/x", true },
+        { "https://" + host + "/", true },
+        { "HTTPS://" + upper + "/app/y?q#f", true },
+        { "https://user:pw@" + host + "/app/z", true },
+        { "http://" + host + "/app/x", false },
+        { "wss://" + host + "/app/x", false },
+        { "https://www." + host + "/app/x", false },
+        { "https://evil" + host + "/", false },
+        { "https://" + host + ".evil.test/", false },
+        { "https://" + host + "./", false },
+        { "https://127.0.0.2/", false },
+        { "file:///app/x", false },
+        { "javascript:alert(1)", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        auto address = platform::parse_url(c.address);
+        ASSERT_TRUE(address);
+        EXPECT_EQ(shell::is_panel_host_address(*address, *panel), c.expected);
+    }
+}
+
+TEST(PanelWindow, OptionsAndItsOneStartScript)
+{
+    const std::string href = "https://kavel.ir/app/worldloom?standalone=1&sv=1.1.0.17";
+    struct {
+        shell::PanelWindowRequest request;
+        std::string title;
+        framework::Size size;
+    } cases[] = {
+        { { .label = "kavel-game", .address = "https://kavel.ir/app/a", .title = std::nullopt, .size = {} },
+            "کاول", { 1280, 800 } },
+        { { .label = "kavel-battle-1", .address = "https://kavel.ir/app/b", .title = "", .size = { 100, 100 } },
+            "", { 480, 360 } },
+        { { .label = "x", .address = "https://kavel.ir/app/c", .title = "Room", .size = { 9000, std::nullopt } },
+            "Room", { 7680, 800 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.label);
+        auto options = shell::panel_window_options(c.request, href);
+        EXPECT_EQ(options.label, c.request.label);
+        EXPECT_EQ(options.location.kind, framework::WindowLocation::Kind::External);
+        EXPECT_EQ(options.location.address, c.request.address);
+        EXPECT_EQ(options.title, c.title);
+        EXPECT_EQ(options.inner_size, c.size);
+        EXPECT_FALSE(options.min_inner_size);
+        EXPECT_TRUE(options.visible && options.focus && options.decorations && options.resizable);
+        EXPECT_FALSE(options.maximized || options.fullscreen || options.center);
+        ASSERT_EQ(options.start_scripts.size(), 1u);
+        // No boot language and no sign-in wall: the panel address, then bridge and guard.
+        EXPECT_EQ(options.start_scripts[0], "window.__KV_PANEL_URL=\"" + href + "\";\n" + shell::bridge_and_guard_script());
+    }
+    EXPECT_EQ(shell::panel_window_start_script("https://kavel.ir/\"};alert(1);//\n"),
+        "window.__KV_PANEL_URL=\"https://kavel.ir/\\\"};alert(1);//\\n\";\n" + shell::bridge_and_guard_script());
+}
+
+TEST(BridgeAndGuard, OneTextBridgeFirst)
+{
+    const std::string& text = shell::bridge_and_guard_script();
+    std::string bridge(page_scripts::desktop_bridge);
+    ASSERT_FALSE(page_scripts::launcher_guard.empty());
+    EXPECT_TRUE(text.starts_with(bridge));
+    EXPECT_TRUE(text.ends_with(page_scripts::launcher_guard));
+    EXPECT_LE(text.size(), bridge.size() + 1 + page_scripts::launcher_guard.size());
+}
+
+} // namespace

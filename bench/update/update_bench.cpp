@@ -1,11 +1,9 @@
 #include "src/main/chunk_decoder.h"
 #include "src/main/installer_download.h"
-
 #include "tests/support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
-
 #include <string>
 #include <vector>
 

@@ -2,7 +2,8 @@
 
 namespace shell {
 
-std::expected<ChildHandle, std::string> start_child(const std::vector<std::string>& argv, GSubprocessFlags flags)
+std::expected<ChildHandle, std::string> start_child(
+    const std::vector<std::string>& argv, GSubprocessFlags flags)
 {
     std::vector<const char*> arguments;
     arguments.reserve(argv.size() + 1);

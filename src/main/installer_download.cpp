@@ -1,12 +1,10 @@
 #include "src/main/installer_download.h"
 
+#include "platform/files/private_dir.h"
 #include "src/main/chunk_decoder.h"
 #include "src/main/installer_name.h"
 
-#include "platform/files/private_dir.h"
-
 #include <glib.h>
-
 #include <memory>
 #include <system_error>
 

@@ -1,8 +1,7 @@
 #include "src/main/installer_name.h"
 
-#include <glib.h>
-
 #include <algorithm>
+#include <glib.h>
 
 namespace shell {
 
@@ -28,7 +27,8 @@ std::expected<std::string, std::string_view> clean_installer_name(std::string_vi
 {
     // Both separators count, whichever system the page thinks it runs on.
     std::size_t last_separator = filename.find_last_of("/\\");
-    std::string_view base = last_separator == std::string_view::npos ? filename : filename.substr(last_separator + 1);
+    std::string_view base
+        = last_separator == std::string_view::npos ? filename : filename.substr(last_separator + 1);
 
     std::string name;
     std::ranges::copy_if(base, std::back_inserter(name), kept);
@@ -40,7 +40,8 @@ std::expected<std::string, std::string_view> clean_installer_name(std::string_vi
 
     if (name.empty() || name.size() > longest_name)
         return std::unexpected(bad_installer_name);
-    bool known = std::ranges::any_of(INSTALLER_KINDS, [&](std::string_view kind) { return has_ending(name, kind); });
+    bool known
+        = std::ranges::any_of(INSTALLER_KINDS, [&](std::string_view kind) { return has_ending(name, kind); });
     if (!known)
         return std::unexpected(unsupported_installer_kind);
     return name;

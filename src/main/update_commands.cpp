@@ -1,10 +1,9 @@
 #include "src/main/update_commands.h"
 
+#include "framework/command_args.h"
 #include "src/main/detached_thread.h"
 #include "src/main/installer_download.h"
 #include "src/main/installer_start.h"
-
-#include "framework/command_args.h"
 
 #include <memory>
 

@@ -2,7 +2,6 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,7 +65,8 @@ TEST(ChunkDecoder, ReadsWhatGLibWritesForEveryByte)
     std::vector<char> text(every_byte.size() * 4 / 3 + every_byte.size() / 54 + 8);
     gint state = 0;
     gint save = 0;
-    gsize length = g_base64_encode_step(every_byte.data(), every_byte.size(), TRUE, text.data(), &state, &save);
+    gsize length
+        = g_base64_encode_step(every_byte.data(), every_byte.size(), TRUE, text.data(), &state, &save);
     length += g_base64_encode_close(TRUE, text.data() + length, &state, &save);
     std::string_view written(text.data(), length);
     ASSERT_NE(written.find('\n'), std::string_view::npos);

@@ -1,15 +1,12 @@
 #include "src/main/installer_download.h"
-
 #include "tests/support/temp_folder.h"
-
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 

@@ -2,9 +2,7 @@
 #include "src/main/installer_start.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace {

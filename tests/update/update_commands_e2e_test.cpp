@@ -4,10 +4,9 @@
 
 #include "tests/e2e/shell_fixture.h"
 
-#include <glib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <glib.h>
 #include <iterator>
 
 namespace {
@@ -30,7 +29,8 @@ std::string file_content(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-nlohmann::json call(const std::string& tag, const std::string& command, nlohmann::json args = nlohmann::json::object())
+nlohmann::json call(
+    const std::string& tag, const std::string& command, nlohmann::json args = nlohmann::json::object())
 {
     return { { "tag", tag }, { "cmd", command }, { "args", std::move(args) } };
 }
@@ -51,9 +51,12 @@ protected:
     void give_recording_program(const std::string& name, const std::string& log)
     {
         world.programs().add(name,
-            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + world.programs().file(log).string() + ".part'\n"
-            "mv '" + world.programs().file(log).string() + ".part' '" + world.programs().file(log).string() + "'\n"
-            "echo stand-in-output\necho stand-in-error >&2\n");
+            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + world.programs().file(log).string()
+                + ".part'\n"
+                  "mv '"
+                + world.programs().file(log).string() + ".part' '" + world.programs().file(log).string()
+                + "'\n"
+                  "echo stand-in-output\necho stand-in-error >&2\n");
     }
 
     // What the started program wrote, once it has written it.
@@ -100,7 +103,8 @@ TEST_F(UpdateCommands, DownloadWithProgressThenCmdStartsTheInstallerAndTheShellE
     // Line breaks as some base64 writers put them are skipped.
     middle.insert(100, "\r\n");
     nlohmann::json calls = nlohmann::json::array({
-        call("begin", "kavel_update_begin", { { "filename", "C:\\Users\\u\\Downloads\\My Setup 1.2.exe" }, { "total", 1000 } }),
+        call("begin", "kavel_update_begin",
+            { { "filename", "C:\\Users\\u\\Downloads\\My Setup 1.2.exe" }, { "total", 1000 } }),
         call("chunk1", "kavel_update_chunk", { { "data", base64(installer.substr(0, 333)) } }),
         call("chunk2", "kavel_update_chunk", { { "data", middle } }),
         call("chunk3", "kavel_update_chunk", { { "data", base64(installer.substr(666)) } }),
@@ -121,7 +125,8 @@ TEST_F(UpdateCommands, DownloadWithProgressThenCmdStartsTheInstallerAndTheShellE
         });
         ASSERT_TRUE(event) << "no progress event for " << received;
         EXPECT_EQ((*event)["event"]["event"], progress_event);
-        EXPECT_EQ((*event)["event"]["payload"], (nlohmann::json { { "received", received }, { "total", 1000 }, { "percent", percent } }));
+        EXPECT_EQ((*event)["event"]["payload"],
+            (nlohmann::json { { "received", received }, { "total", 1000 }, { "percent", percent } }));
     }
     // The page gets the members in their order.
     auto reports = world.standin().reports();
@@ -142,7 +147,10 @@ struct InstallerKind {
     std::function<std::string(const fs::path&)> expected;
 };
 
-void PrintTo(const InstallerKind& kind, std::ostream* out) { *out << kind.name; }
+void PrintTo(const InstallerKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
 
 class EachInstallerKind : public UpdateCommands, public testing::WithParamInterface<InstallerKind> { };
 
@@ -207,7 +215,8 @@ TEST_F(UpdateCommands, RefusalsHaveTheirTextsAndAFailedStartKeepsTheShellRunning
     const std::string total_args = "invalid args `total` for command `kavel_update_begin`: ";
     expect_error(*shell, "chunk_first", "no download in progress");
     expect_error(*shell, "install_first", "no download in progress");
-    expect_error(*shell, "no_filename", begin_args + "command kavel_update_begin missing required key filename");
+    expect_error(
+        *shell, "no_filename", begin_args + "command kavel_update_begin missing required key filename");
     expect_error(*shell, "negative_total", total_args + "invalid value: integer `-1`, expected u64");
     expect_error(*shell, "fraction_total", total_args + "invalid type: floating point `1.5`, expected u64");
     expect_error(*shell, "bad_name", "bad installer name");
@@ -215,14 +224,16 @@ TEST_F(UpdateCommands, RefusalsHaveTheirTextsAndAFailedStartKeepsTheShellRunning
     expect_value(*shell, "begin_announced", path);
     expect_error(*shell, "empty", "incomplete download");
     expect_error(*shell, "url_safe", "bad base64");
-    expect_error(*shell, "no_data", "invalid args `data` for command `kavel_update_chunk`: "
-                                    "command kavel_update_chunk missing required key data");
+    expect_error(*shell, "no_data",
+        "invalid args `data` for command `kavel_update_chunk`: "
+        "command kavel_update_chunk missing required key data");
     expect_value(*shell, "chunk_short", 10);
     expect_error(*shell, "mismatch", "size mismatch");
     expect_value(*shell, "begin_again", path);
     expect_value(*shell, "chunk_whole", 10);
     expect_error(*shell, "no_cmd",
-        "Failed to start installer: Failed to execute child process \xe2\x80\x9c" "cmd\xe2\x80\x9d (No such file or directory)");
+        "Failed to start installer: Failed to execute child process \xe2\x80\x9c"
+        "cmd\xe2\x80\x9d (No such file or directory)");
     expect_value(*shell, "still_answering", nullptr);
     EXPECT_EQ(file_content(path), "0123456789");
 

@@ -1,8 +1,7 @@
 #include "src/main/update_progress.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -33,7 +32,8 @@ TEST(UpdateProgress, PercentOfTheAnnouncedSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.received) + " of " + std::to_string(c.total));
-        EXPECT_EQ(shell::make_update_progress(c.received, c.total), (shell::UpdateProgress { c.received, c.total, c.percent }));
+        EXPECT_EQ(shell::make_update_progress(c.received, c.total),
+            (shell::UpdateProgress { c.received, c.total, c.percent }));
     }
 }
 

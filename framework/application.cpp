@@ -328,7 +328,18 @@ std::expected<Application, std::string> AppBuilder::build(config::AppContext con
         trust = std::move(*read);
     }
 
-    auto core = std::make_shared<detail::AppCore>(std::move(context), Runtime(detail::make_runtime_pools()));
+    // A handle may be dropped last by a pool task after the loop has ended; the engine's objects
+    // must still be released on the main thread, or WebKit aborts the process.
+    std::shared_ptr<detail::AppCore> core(
+        new detail::AppCore(std::move(context), Runtime(detail::make_runtime_pools())), [](detail::AppCore* app) {
+            if (detail::on_main_thread()) {
+                delete app;
+                return;
+            }
+            // Once the main queue is closed nobody can release it safely; the process is ending,
+            // so it is left to the system.
+            (void)detail::post_to_main([app] { delete app; });
+        });
     core->invoke_handler = std::move(m_settings->invoke_handler);
     core->setup_step = std::move(m_settings->setup);
     core->invoke_key = std::move(*key);

@@ -4,6 +4,7 @@
 #include "src/main/app_ready_command.h"
 #include "src/main/other_instances.h"
 #include "src/main/panel_window.h"
+#include "src/main/update_commands.h"
 #include "src/main/window_commands.h"
 
 #include <exception>
@@ -28,6 +29,15 @@ bool dispatch_app_command(framework::CommandCall& call) noexcept
             return true;
         case AppCommand::OpenAppWindow:
             kavel_open_app_window(call);
+            return true;
+        case AppCommand::UpdateBegin:
+            kavel_update_begin(call);
+            return true;
+        case AppCommand::UpdateChunk:
+            kavel_update_chunk(call);
+            return true;
+        case AppCommand::UpdateInstall:
+            kavel_update_install(call);
             return true;
         default:
             // A command whose body this build does not carry is handed back like an unknown

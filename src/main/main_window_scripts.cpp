@@ -1,7 +1,7 @@
 #include "src/main/main_window_scripts.h"
 
 #include "page_scripts.h"
-#include "src/main/bridge_and_guard.h"
+#include "src/main/bridge_and_guard_script.h"
 #include "src/main/script_string_literal.h"
 
 namespace shell {

@@ -1,30 +1,30 @@
 #include "src/main/other_instances.h"
 
 #include "framework/command_args.h"
+#include "src/main/child_start.h"
 #include "src/main/command_failure.h"
-#include "src/main/glib_ptr.h"
 #include "src/main/opened_address.h"
+
+#include <memory>
 
 namespace shell {
 
 std::expected<void, std::string> start_other_instance(const std::string& address)
 {
-    GError* raw_error = nullptr;
-    GCharsPtr program(g_file_read_link("/proc/self/exe", &raw_error));
-    GErrorPtr error(raw_error);
-    if (!program)
-        return std::unexpected(std::string(error->message));
-
+    GError* error = nullptr;
+    std::unique_ptr<gchar, decltype(&g_free)> program(g_file_read_link("/proc/self/exe", &error), g_free);
+    if (!program) {
+        std::string text = error->message;
+        g_error_free(error);
+        return std::unexpected(std::move(text));
+    }
     // An argument list and no shell between: the address reaches the new instance as one
     // argument, whatever characters it holds. Descriptors other than the standard streams are
     // not handed on.
-    const gchar* arguments[] = { program.get(), address.c_str(), nullptr };
-    GObjectPtr<GSubprocess> child(
-        g_subprocess_newv(arguments, G_SUBPROCESS_FLAGS_STDIN_INHERIT, &raw_error));
-    error.reset(raw_error);
+    auto child = start_child({ program.get(), address }, G_SUBPROCESS_FLAGS_STDIN_INHERIT);
     if (!child)
-        return std::unexpected(std::string(error->message));
-    // GLib reaps the child when it ends; dropping our reference does not wait for it.
+        return std::unexpected(std::move(child.error()));
+    // GLib reaps the child when it ends; dropping our handle does not wait for it.
     return {};
 }
 

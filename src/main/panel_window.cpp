@@ -1,7 +1,7 @@
 #include "src/main/panel_window.h"
 
 #include "framework/command_args.h"
-#include "src/main/bridge_and_guard.h"
+#include "src/main/bridge_and_guard_script.h"
 #include "src/main/command_failure.h"
 #include "src/main/command_task.h"
 #include "src/main/opened_address.h"

@@ -17,8 +17,12 @@
 //   set_bounce=text  stores the text as the launcher guard's bounce record in session storage
 //   next=address replaces the page with that address once everything above is done
 //
-// Every page also counts its loads per page name in the window's session storage, so that a
-// test can tell which visit of a page a report comes from.
+// Every page also reports the launcher guard's globals, and counts its loads per page name in
+// the window's session storage, so that a test can tell which visit of a page a report comes
+// from.
+//
+// Fault switch "page": "drop" cuts the connection of every request for a panel page without a
+// reply, as a panel host that cannot be reached.
 
 #include "tests/standin/standin.h"
 
@@ -68,7 +72,8 @@ constexpr std::string_view probe_script = R"JS(
   await report({ kind: 'globals', page: PAGE, href: location.href,
                  panel_url: window.__KV_PANEL_URL ?? null, boot_lang: window.__KV_BOOT_LANG ?? null,
                  gate_title: window.__KV_GATE_TITLE ?? null, host_api: typeof window.__HOST__,
-                 desktop: window.__KAVEL_DESKTOP__ ?? null, scope_guard: window.__KV_SCOPE_GUARD__ ?? null,
+                 history_length: history.length });
+  await report({ kind: 'guard', page: PAGE, href: location.href, scope_guard: window.__KV_SCOPE_GUARD__ ?? null,
                  scope_target: typeof window.__kvScopeTarget,
                  bounce: session((storage) => storage.getItem('kavel.scope.bounce')), loads });
 
@@ -198,6 +203,11 @@ void register_page_routes(httplib::SSLServer& server, Standin& standin)
     });
     server.Get(R"(/app/([^/]+))", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);
+        if (standin.fault("page") == "drop") {
+            Standin::drop_connection(request);
+            response.status = 500;
+            return;
+        }
         serve_probe(request, response, request.matches[1]);
     });
     server.Get("/__await", [&standin](const httplib::Request& request, httplib::Response& response) {

@@ -76,7 +76,7 @@ TEST_F(LauncherGuard, SendsTheWindowBackThreeTimesThenLeavesItOnTheLauncher)
     ASSERT_TRUE(shell);
     // The fourth visit to the launcher is the one that stays: the panel page loaded four times.
     auto last = world.wait_for_report([](const nlohmann::json& r) {
-        return r.value("kind", "") == "globals" && r.value("page", "") == "launcher"
+        return r.value("kind", "") == "guard" && r.value("page", "") == "launcher"
             && r["loads"].is_object() && r["loads"].value("probe", 0) == 4;
     });
     ASSERT_TRUE(last) << requests_seen() << shell->standard_error();
@@ -113,7 +113,7 @@ TEST_F(LauncherGuard, WithoutAUsableRecordTheCountTravelsInTheAddress)
 
     // A launcher page that carries kvb 1 is sent on with kvb 2, the other keys kept.
     auto home = world.wait_for_report([](const nlohmann::json& r) {
-        return r.value("kind", "") == "globals" && r.value("page", "") == "worldloom";
+        return r.value("kind", "") == "guard" && r.value("page", "") == "worldloom";
     });
     ASSERT_TRUE(home) << requests_seen();
     EXPECT_EQ((*home)["href"], world.builtin_panel_address() + "&kvb=2");

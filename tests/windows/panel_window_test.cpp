@@ -77,12 +77,13 @@ TEST_F(PanelWindows, OpenedByTheLabelRuleWithTheirStartScript)
     EXPECT_TRUE(game->viewable);
     EXPECT_EQ(game->width, 1280);
     EXPECT_EQ(game->height, 800);
-    auto game_globals = globals_of(*shell, "game");
+    auto game_globals = report_of(*shell, "globals", "game");
     EXPECT_EQ(game_globals["panel_url"], world.builtin_panel_address());
     EXPECT_EQ(game_globals["boot_lang"], nullptr);
     EXPECT_EQ(game_globals["gate_title"], nullptr);
-    EXPECT_EQ(game_globals["scope_guard"], true);
-    EXPECT_EQ(game_globals["scope_target"], "function");
+    auto game_guard = report_of(*shell, "guard", "game");
+    EXPECT_EQ(game_guard["scope_guard"], true);
+    EXPECT_EQ(game_guard["scope_target"], "function");
     struct {
         std::string tag, command;
     } game_refusals[] = {
@@ -102,7 +103,7 @@ TEST_F(PanelWindows, OpenedByTheLabelRuleWithTheirStartScript)
     ASSERT_TRUE(abc);
     EXPECT_EQ(abc->width, 480);
     EXPECT_EQ(abc->height, 360);
-    EXPECT_EQ(globals_of(*shell, "abc")["panel_url"], world.builtin_panel_address());
+    EXPECT_EQ(report_of(*shell, "globals", "abc")["panel_url"], world.builtin_panel_address());
     EXPECT_EQ(outcome(*shell, "abc_again"), nullptr);
     auto abc_front = wait_for_x_window(pid, "abc", [](const XWindowState& w) { return w.focused; });
     EXPECT_TRUE(abc_front && abc_front->focused);

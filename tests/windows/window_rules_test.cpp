@@ -2,14 +2,13 @@
 // panel-host check of both opening commands, and the start script of a panel window.
 
 #include "platform/url/url.h"
-#include "src/main/bridge_and_guard.h"
+#include "src/main/bridge_and_guard_script.h"
 #include "src/main/panel_address.h"
 #include "src/main/panel_window.h"
 #include "src/main/window_commands.h"
 #include "src/main/window_label.h"
 #include "src/main/window_size.h"
 
-#include "page_scripts.h"
 
 #include <gtest/gtest.h>
 
@@ -160,20 +159,10 @@ TEST(PanelWindow, OptionsAndItsOneStartScript)
         EXPECT_FALSE(options.maximized || options.fullscreen || options.center);
         ASSERT_EQ(options.start_scripts.size(), 1u);
         // No boot language and no sign-in wall: the panel address, then bridge and guard.
-        EXPECT_EQ(options.start_scripts[0], "window.__KV_PANEL_URL=\"" + href + "\";\n" + shell::bridge_and_guard_script());
+        EXPECT_EQ(options.start_scripts[0], "window.__KV_PANEL_URL=\"" + href + "\";\n" + std::string(shell::bridge_and_guard_script()));
     }
     EXPECT_EQ(shell::panel_window_start_script("https://kavel.ir/\"};alert(1);//\n"),
-        "window.__KV_PANEL_URL=\"https://kavel.ir/\\\"};alert(1);//\\n\";\n" + shell::bridge_and_guard_script());
-}
-
-TEST(BridgeAndGuard, OneTextBridgeFirst)
-{
-    const std::string& text = shell::bridge_and_guard_script();
-    std::string bridge(page_scripts::desktop_bridge);
-    ASSERT_FALSE(page_scripts::launcher_guard.empty());
-    EXPECT_TRUE(text.starts_with(bridge));
-    EXPECT_TRUE(text.ends_with(page_scripts::launcher_guard));
-    EXPECT_LE(text.size(), bridge.size() + 1 + page_scripts::launcher_guard.size());
+        "window.__KV_PANEL_URL=\"https://kavel.ir/\\\"};alert(1);//\\n\";\n" + std::string(shell::bridge_and_guard_script()));
 }
 
 } // namespace

@@ -41,13 +41,13 @@ protected:
         return found.value("error", "<no error text>");
     }
 
-    // The first globals report of the probe page `page`.
-    nlohmann::json globals_of(ShellProcess& shell, const std::string& page)
+    // The first report of `kind` ("globals", "guard", ...) from the probe page `page`.
+    nlohmann::json report_of(ShellProcess& shell, const std::string& kind, const std::string& page)
     {
         auto found = world.wait_for_report([&](const nlohmann::json& r) {
-            return r.value("kind", "") == "globals" && r.value("page", "") == page;
+            return r.value("kind", "") == kind && r.value("page", "") == page;
         });
-        EXPECT_TRUE(found) << "no globals of " << page << "; the shell wrote:\n" << shell.standard_error();
+        EXPECT_TRUE(found) << "no " << kind << " report of " << page << "; the shell wrote:\n" << shell.standard_error();
         return found.value_or(nlohmann::json::object());
     }
 

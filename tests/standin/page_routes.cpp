@@ -73,7 +73,8 @@ constexpr std::string_view probe_script = R"JS(
                  panel_url: window.__KV_PANEL_URL ?? null, boot_lang: window.__KV_BOOT_LANG ?? null,
                  gate_title: window.__KV_GATE_TITLE ?? null, host_api: typeof window.__HOST__,
                  history_length: history.length });
-  await report({ kind: 'guard', page: PAGE, href: location.href, scope_guard: window.__KV_SCOPE_GUARD__ ?? null,
+  await report({ kind: 'guard', page: PAGE, href: location.href, referrer: document.referrer,
+                 scope_guard: window.__KV_SCOPE_GUARD__ ?? null,
                  scope_target: typeof window.__kvScopeTarget,
                  bounce: session((storage) => storage.getItem('kavel.scope.bounce')), loads });
 

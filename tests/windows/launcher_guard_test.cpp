@@ -131,4 +131,55 @@ TEST_F(LauncherGuard, WithoutAUsableRecordTheCountTravelsInTheAddress)
     EXPECT_EQ(worldloom[0].query, "standalone=1&sv=1.1.0.17&kvb=2");
 }
 
+TEST_F(LauncherGuard, AStoredCountHoldsForFifteenSecondsAfterTheLatestBounce)
+{
+    // Each panel window stores a record, then strays to the launcher under a query of its own.
+    struct {
+        std::string window;
+        nlohmann::json record;
+        int written; // the count the guard writes when it sends the window back, 0 when it does not
+    } cases[] = {
+        // The latest bounce is long past: counting starts again.
+        { "old", { { "n", 3 }, { "t", 0 } }, 1 },
+        // Three bounces, the latest one just now (a time to come counts as now).
+        { "recent", { { "n", 3 }, { "t", 9e15 } }, 0 },
+        { "fraction", { { "n", 3.9 }, { "t", 9e15 } }, 0 },
+        { "two", { { "n", 2 }, { "t", 9e15 } }, 3 },
+        { "not_a_number", { { "n", "3" }, { "t", 9e15 } }, 1 },
+        { "no_time", { { "n", 3 } }, 1 },
+    };
+    nlohmann::json calls = nlohmann::json::array();
+    for (const auto& c : cases) {
+        std::string launcher = world.origin() + "/?w=" + c.window;
+        calls.push_back(call(c.window, "kavel_open_window",
+            { { "url", world.origin() + "/app/probe?set_bounce=" + query_value(c.record.dump()) + "&next=" + query_value(launcher) },
+                { "label", "kavel-battle-" + c.window } }));
+    }
+    auto shell = launch({ probe("main", calls) });
+    ASSERT_TRUE(shell);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        EXPECT_EQ(outcome(*shell, c.window), nullptr);
+        const std::string launcher = world.origin() + "/?w=" + c.window;
+        if (c.written) {
+            auto home = world.wait_for_report([&](const nlohmann::json& r) {
+                return r.value("kind", "") == "guard" && r.value("page", "") == "worldloom" && r.value("referrer", "") == launcher;
+            });
+            ASSERT_TRUE(home) << requests_seen();
+            auto record = nlohmann::json::parse(home->value("bounce", "null"), nullptr, false);
+            EXPECT_EQ(record.value("n", -1), c.written) << record.dump();
+        } else {
+            auto stays = world.wait_for_report([&](const nlohmann::json& r) {
+                return r.value("kind", "") == "done" && r.value("href", "") == launcher;
+            });
+            ASSERT_TRUE(stays) << requests_seen();
+        }
+    }
+    // Only the windows sent back reached the panel.
+    std::size_t sent_back = 0;
+    for (const auto& c : cases)
+        sent_back += c.written != 0;
+    EXPECT_EQ(world.standin().requests_to("/app/worldloom").size(), sent_back) << requests_seen();
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "src/main/app_command_name.h"
 #include "src/main/app_ready_command.h"
+#include "src/signin/signin_commands.h"
 
 #include <exception>
 
@@ -16,6 +17,21 @@ bool dispatch_app_command(framework::CommandCall& call) noexcept
         switch (*command) {
         case AppCommand::AppReady:
             kavel_app_ready(call);
+            return true;
+        case AppCommand::SigninState:
+            kavel_signin_state(call);
+            return true;
+        case AppCommand::SigninMint:
+            kavel_signin_mint(call);
+            return true;
+        case AppCommand::SigninShare:
+            kavel_signin_share(call);
+            return true;
+        case AppCommand::SigninForget:
+            kavel_signin_forget(call);
+            return true;
+        case AppCommand::SigninForgetHere:
+            kavel_signin_forget_here(call);
             return true;
         default:
             // A command whose body this build does not carry is handed back like an unknown

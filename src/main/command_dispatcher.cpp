@@ -2,6 +2,7 @@
 
 #include "src/main/app_command_name.h"
 #include "src/main/app_ready_command.h"
+#include "src/main/update_commands.h"
 #include "src/signin/signin_commands.h"
 
 #include <exception>
@@ -17,6 +18,15 @@ bool dispatch_app_command(framework::CommandCall& call) noexcept
         switch (*command) {
         case AppCommand::AppReady:
             kavel_app_ready(call);
+            return true;
+        case AppCommand::UpdateBegin:
+            kavel_update_begin(call);
+            return true;
+        case AppCommand::UpdateChunk:
+            kavel_update_chunk(call);
+            return true;
+        case AppCommand::UpdateInstall:
+            kavel_update_install(call);
             return true;
         case AppCommand::SigninState:
             kavel_signin_state(call);

@@ -388,7 +388,17 @@ WindowResult Window::center()
 
 WindowResult Window::close()
 {
-    return update(m_core, [](WindowCore& window) { gtk_window_close(window.window); });
+    return update(m_core, [](WindowCore& window) {
+        // GTK ignores a close request for a window that was never realized, which would leave a
+        // hidden window, and with it the event loop, running; such a window has no frame for the
+        // window manager to ask, so it goes at once, with the same close-requested event.
+        if (gtk_widget_get_realized(GTK_WIDGET(window.window))) {
+            gtk_window_close(window.window);
+            return;
+        }
+        emit_window_event(window, WindowEventKind::CloseRequested);
+        gtk_widget_destroy(GTK_WIDGET(window.window));
+    });
 }
 
 std::expected<bool, std::string> Window::is_maximized()

@@ -2,12 +2,20 @@
 
 #include "framework/command_args.h"
 #include "platform/text/unicode_whitespace.h"
-#include "src/main/child_program.h"
+#include "src/main/child_start.h"
+#include "src/main/child_wait.h"
 #include "src/main/speech_arguments.h"
 
 namespace shell {
 
 namespace {
+
+// Every speech program takes the shell's own standard input (GLib would give it an empty one).
+// What the probe and the speaking client write is of no use to anyone; the cancel writes where
+// the shell writes.
+constexpr GSubprocessFlags DISCARD_OUTPUT = GSubprocessFlags(
+    G_SUBPROCESS_FLAGS_STDIN_INHERIT | G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+constexpr GSubprocessFlags INHERIT_STREAMS = G_SUBPROCESS_FLAGS_STDIN_INHERIT;
 
 // Written only by the first speech_available() call, on the event-loop thread.
 bool SPEECH_PROBE_DONE = false;
@@ -16,14 +24,14 @@ bool SPEECH_AVAILABLE = false;
 void cancel_speech()
 {
     // The cancel only clears the way for what comes next; whether it ran changes nothing.
-    (void)run_program(cancel_command(), ChildOutput::Inherit);
+    (void)run_child_to_end(cancel_command(), INHERIT_STREAMS);
 }
 
 } // namespace
 
 std::optional<std::string> find_speech_client()
 {
-    auto end = run_program(probe_command(), ChildOutput::Discard);
+    auto end = run_child_to_end(probe_command(), DISCARD_OUTPUT);
     if (!end || *end != ChildEnd { 0 })
         return std::nullopt;
     return std::string(SPEECH_CLIENT);
@@ -48,7 +56,12 @@ std::expected<void, std::string> speak(const SpeakRequest& request)
     if (platform::trim_unicode_whitespace(piece).empty())
         return {};
     cancel_speech();
-    return start_program(speak_command(piece, request.lang, request.rate.value_or(1.0f)), ChildOutput::Discard);
+    auto speaking = start_child(speak_command(piece, request.lang, request.rate.value_or(1.0f)), DISCARD_OUTPUT);
+    if (!speaking)
+        return std::unexpected(std::move(speaking.error()));
+    // The speech is not waited for. Letting go of the handle leaves the client running; GLib
+    // still reaps it when it ends.
+    return {};
 }
 
 void stop_speech()

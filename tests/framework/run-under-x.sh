@@ -9,9 +9,11 @@ set -euo pipefail
 work=$(mktemp -d "${TMPDIR:-/tmp}/x-display.XXXXXX")
 xvfb_pid=""
 wm_pid=""
+# Each step may fail (a server that already died), and none may stop the others: under `set -e`
+# a failing `wait` would otherwise skip the removal of the folder.
 cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -454,6 +454,33 @@ TEST(Application, LoopEndsWithZeroWhenTheLastWindowCloses)
             "the window is closed", "label free" }));
 }
 
+TEST(Application, ClosingAWindowThatWasNeverShownEndsTheLoop)
+{
+    std::vector<std::string> events;
+    auto outcome = run_test_app(
+        make_test_context({ { "/index.html", "<p>page</p>" } }, { .commands = {} }),
+        [](framework::CommandCall&) { return false; },
+        [&](framework::AppHandle app) -> std::expected<void, std::string> {
+            auto options = window_at("hidden", framework::WindowLocation::app("index.html"));
+            options.visible = false;
+            auto window = app.create_window(options);
+            if (!window)
+                return std::unexpected(window.error());
+            (void)window->on_event([&events](const framework::WindowEvent& event) {
+                events.push_back(event.kind == framework::WindowEventKind::CloseRequested ? "close requested"
+                        : event.kind == framework::WindowEventKind::Destroyed             ? "destroyed"
+                                                                                          : "other");
+            });
+            // GTK alone ignores a close request for a window it never realized.
+            if (auto closed = window->close(); !closed)
+                return std::unexpected(closed.error());
+            return {};
+        });
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(*outcome, 0);
+    EXPECT_EQ(events, (std::vector<std::string> { "close requested", "destroyed" }));
+}
+
 TEST(Application, SetupFailureEndsTheRun)
 {
     auto outcome = run_test_app(

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +126,51 @@ TEST_F(SpeechCommands, AClientThatCannotStartIsTheAnswer)
     // The cancel's failure to start is ignored.
     shell::stop_speech();
     EXPECT_EQ(speech.records(), Records(2, SpeechPrograms::probe()));
+}
+
+// Gives the test's own process a pipe as its standard input while it lives.
+class PipeAsStandardInput {
+public:
+    PipeAsStandardInput()
+    {
+        m_saved = dup(0);
+        if (pipe(m_pipe) == 0)
+            dup2(m_pipe[0], 0);
+    }
+    ~PipeAsStandardInput()
+    {
+        dup2(m_saved, 0);
+        for (int fd : { m_saved, m_pipe[0], m_pipe[1] })
+            close(fd);
+    }
+    PipeAsStandardInput(const PipeAsStandardInput&) = delete;
+    PipeAsStandardInput& operator=(const PipeAsStandardInput&) = delete;
+
+    std::string name() const
+    {
+        char link[256] = {};
+        ssize_t size = readlink("/proc/self/fd/0", link, sizeof link - 1);
+        return size > 0 ? std::string(link, static_cast<std::size_t>(size)) : "";
+    }
+
+private:
+    int m_saved = -1;
+    int m_pipe[2] = { -1, -1 };
+};
+
+TEST_F(SpeechCommands, EveryProgramTakesTheShellsStandardInput)
+{
+    // Each stand-in records what its standard input is instead of its arguments.
+    std::string record_input = "printf '%s\\036' \"$(PATH=/usr/bin:/bin readlink /proc/self/fd/0)\" >> '"
+        + speech.log_file() + "'\n";
+    programs.add("which", record_input + "exit 0\n");
+    programs.add("spd-say", record_input + "exit 0\n");
+    PipeAsStandardInput input;
+    ASSERT_NE(input.name().find("pipe:"), std::string::npos) << input.name();
+
+    ASSERT_TRUE(shell::speak({ .text = "hello", .lang = std::nullopt, .rate = std::nullopt }));
+    // The probe, the cancel and the speaking client.
+    EXPECT_EQ(speech.records_once(3), Records(3, Record { input.name() }));
 }
 
 } // namespace

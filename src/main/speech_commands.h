@@ -11,6 +11,7 @@
 
 #include "framework/command_call.h"
 
+#include <expected>
 #include <optional>
 #include <string>
 

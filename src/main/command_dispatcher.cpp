@@ -2,6 +2,7 @@
 
 #include "src/main/app_command_name.h"
 #include "src/main/app_ready_command.h"
+#include "src/main/speech_commands.h"
 #include "src/main/update_commands.h"
 #include "src/signin/signin_commands.h"
 
@@ -16,6 +17,15 @@ bool dispatch_app_command(framework::CommandCall& call) noexcept
         return false;
     try {
         switch (*command) {
+        case AppCommand::TtsAvailable:
+            tts_available(call);
+            return true;
+        case AppCommand::TtsSpeak:
+            tts_speak(call);
+            return true;
+        case AppCommand::TtsStop:
+            tts_stop(call);
+            return true;
         case AppCommand::AppReady:
             kavel_app_ready(call);
             return true;

@@ -81,6 +81,8 @@ TEST_F(PanelWindows, OpenedByTheLabelRuleWithTheirStartScript)
     EXPECT_EQ(game_globals["panel_url"], world.builtin_panel_address());
     EXPECT_EQ(game_globals["boot_lang"], nullptr);
     EXPECT_EQ(game_globals["gate_title"], nullptr);
+    EXPECT_EQ(game_globals["desktop"], true);
+    EXPECT_EQ(game_globals["bridge_installed"], true);
     auto game_guard = report_of(*shell, "guard", "game");
     EXPECT_EQ(game_guard["scope_guard"], true);
     EXPECT_EQ(game_guard["scope_target"], "function");

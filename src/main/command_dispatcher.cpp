@@ -2,6 +2,7 @@
 
 #include "src/main/app_command_name.h"
 #include "src/main/app_ready_command.h"
+#include "src/signin/gate_commands.h"
 
 #include <exception>
 
@@ -14,6 +15,12 @@ bool dispatch_app_command(framework::CommandCall& call) noexcept
         return false;
     try {
         switch (*command) {
+        case AppCommand::GateOpen:
+            kavel_gate_open(call);
+            return true;
+        case AppCommand::GateShow:
+            kavel_gate_show(call);
+            return true;
         case AppCommand::AppReady:
             kavel_app_ready(call);
             return true;

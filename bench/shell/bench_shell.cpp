@@ -1,10 +1,11 @@
 // What a user of the shell waits for and what it costs: a page's call of a native command and
-// its answer, the time from starting the program to its first page, and the memory it holds
-// with the panel page loaded. Each run starts the test variant of the program against the local
+// its answer, the time from starting the program to its first page and to its window on the
+// screen, and the memory it holds with the panel page loaded. Each run starts the test variant of the program against the local
 // platform stand-in, so it needs an X display (see CMakeLists.txt).
 
 #include "tests/e2e/e2e_world.h"
 #include "tests/e2e/shell_process.h"
+#include "tests/e2e/x_windows.h"
 #include "tests/support/child_process.h"
 
 #include <benchmark/benchmark.h>
@@ -80,6 +81,35 @@ void BM_StartToFirstPageLoaded(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartToFirstPageLoaded)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// From starting the process to its main window on the screen, which waits for the sign-in
+// wall in the page to hear from the platform: `entitlements` is the stand-in's switch for that
+// answer ("anyone" lets the page in, "" sends it to the sign-in form).
+void start_to_window_shown(benchmark::State& state, const std::string& entitlements)
+{
+    for (auto _ : state) {
+        E2eWorld world;
+        world.standin().set_fault("entitlements", entitlements);
+        auto start = std::chrono::steady_clock::now();
+        auto shell = start_shell(world, "");
+        bool shown = shell && wait_for_viewable_window(shell->pid(), 60s);
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        if (!shown) {
+            state.SkipWithError("the window was not shown");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        state.PauseTiming();
+        shell.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_StartToWindowShownSignedIn(benchmark::State& state) { start_to_window_shown(state, "anyone"); }
+BENCHMARK(BM_StartToWindowShownSignedIn)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StartToWindowShownOnTheSigninWall(benchmark::State& state) { start_to_window_shown(state, ""); }
+BENCHMARK(BM_StartToWindowShownOnTheSigninWall)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 long resident_kib(int pid)
 {

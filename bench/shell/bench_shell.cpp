@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -61,41 +62,20 @@ BENCHMARK(BM_AppReadyRoundTrip)->Iterations(1000)->UseManualTime()->Unit(benchma
 void BM_AppReadyRoundTripWith1MiBText(benchmark::State& state) { round_trips(state, 1 << 20); }
 BENCHMARK(BM_AppReadyRoundTripWith1MiBText)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// From starting the process to the first page's load event, as the stand-in hears of it.
-void BM_StartToFirstPageLoaded(benchmark::State& state)
-{
-    for (auto _ : state) {
-        E2eWorld world;
-        auto start = std::chrono::steady_clock::now();
-        auto shell = start_shell(world, "");
-        auto loaded = shell ? world.wait_for("loaded", "", 60s) : std::nullopt;
-        auto elapsed = std::chrono::steady_clock::now() - start;
-        if (!loaded) {
-            state.SkipWithError("the page did not load");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
-        state.PauseTiming();
-        shell.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_StartToFirstPageLoaded)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// From starting the process to its main window on the screen, which waits for the sign-in
-// wall in the page to hear from the platform: `entitlements` is the stand-in's switch for that
-// answer ("anyone" lets the page in, "" sends it to the sign-in form).
-void start_to_window_shown(benchmark::State& state, const std::string& entitlements)
+// Times each start of the program until `arrived` sees what the user waits for. `entitlements`
+// is the stand-in's switch for the platform's answer to the sign-in wall in the page.
+void time_starts(benchmark::State& state, const std::string& entitlements,
+    const std::function<bool(E2eWorld&, ShellProcess&)>& arrived, const char* missing)
 {
     for (auto _ : state) {
         E2eWorld world;
         world.standin().set_fault("entitlements", entitlements);
         auto start = std::chrono::steady_clock::now();
         auto shell = start_shell(world, "");
-        bool shown = shell && wait_for_viewable_window(shell->pid(), 60s);
+        bool seen = shell && arrived(world, *shell);
         auto elapsed = std::chrono::steady_clock::now() - start;
-        if (!shown) {
-            state.SkipWithError("the window was not shown");
+        if (!seen) {
+            state.SkipWithError(missing);
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
@@ -105,10 +85,28 @@ void start_to_window_shown(benchmark::State& state, const std::string& entitleme
     }
 }
 
-void BM_StartToWindowShownSignedIn(benchmark::State& state) { start_to_window_shown(state, "anyone"); }
+bool first_page_loaded(E2eWorld& world, ShellProcess&) { return world.wait_for("loaded", "", 60s).has_value(); }
+bool window_shown(E2eWorld&, ShellProcess& shell) { return wait_for_viewable_window(shell.pid(), 60s); }
+
+// From starting the process to the first page's load event, as the stand-in hears of it.
+void BM_StartToFirstPageLoaded(benchmark::State& state)
+{
+    time_starts(state, "anyone", first_page_loaded, "the page did not load");
+}
+BENCHMARK(BM_StartToFirstPageLoaded)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// From starting the process to its main window on the screen, which waits for the sign-in
+// wall in the page to hear from the platform: let in ("anyone"), or sent to the sign-in form.
+void BM_StartToWindowShownSignedIn(benchmark::State& state)
+{
+    time_starts(state, "anyone", window_shown, "the window was not shown");
+}
 BENCHMARK(BM_StartToWindowShownSignedIn)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_StartToWindowShownOnTheSigninWall(benchmark::State& state) { start_to_window_shown(state, ""); }
+void BM_StartToWindowShownOnTheSigninWall(benchmark::State& state)
+{
+    time_starts(state, "", window_shown, "the window was not shown");
+}
 BENCHMARK(BM_StartToWindowShownOnTheSigninWall)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 long resident_kib(int pid)

@@ -161,21 +161,36 @@ std::shared_ptr<void> AppHandle::state_erased(std::type_index type) const
     return found == m_core->state.end() ? nullptr : found->second;
 }
 
-void AppHandle::emit(std::string_view event, const nlohmann::json& payload) const
+namespace {
+
+// The page script is made only when some page listens.
+template <class MakeScript>
+void emit_event(const AppHandle& self, std::string_view event, const nlohmann::json& payload, MakeScript make_script)
 {
-    for (auto& listener : m_core->events.native_listeners(event))
+    auto& events = self.core()->events;
+    for (auto& listener : events.native_listeners(event))
         detail::call_guarded("event listener failed", [&] { listener(payload); });
-    auto labels = m_core->events.webviews_listening(event);
+    auto labels = events.webviews_listening(event);
     if (labels.empty())
         return;
-    auto script = detail::page_event_script(event, payload);
-    AppHandle self = *this;
-    detail::run_on_main([self, labels = std::move(labels), script = std::move(script)] {
+    detail::run_on_main([self, labels = std::move(labels), script = make_script()] {
         for (const auto& label : labels) {
             if (auto window = self.window(label))
                 (void)window->eval(script);
         }
     });
+}
+
+} // namespace
+
+void AppHandle::emit(std::string_view event, const nlohmann::json& payload) const
+{
+    emit_event(*this, event, payload, [&] { return detail::page_event_script(event, payload); });
+}
+
+void AppHandle::emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) const
+{
+    emit_event(*this, event, nlohmann::json(payload), [&] { return detail::page_event_script(event, payload); });
 }
 
 void AppHandle::emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) const
@@ -205,10 +220,10 @@ const Runtime& AppHandle::runtime() const
     return m_core->runtime;
 }
 
-void AppHandle::exit(int code) const
+bool AppHandle::exit(int code) const
 {
     auto core = m_core;
-    detail::run_on_main([core, code] { detail::quit_loop(*core, code); });
+    return detail::run_on_main([core, code] { detail::quit_loop(*core, code); });
 }
 
 // Application
@@ -313,7 +328,18 @@ std::expected<Application, std::string> AppBuilder::build(config::AppContext con
         trust = std::move(*read);
     }
 
-    auto core = std::make_shared<detail::AppCore>(std::move(context), Runtime(detail::make_runtime_pools()));
+    // A handle may be dropped last by a pool task after the loop has ended; the engine's objects
+    // must still be released on the main thread, or WebKit aborts the process.
+    std::shared_ptr<detail::AppCore> core(
+        new detail::AppCore(std::move(context), Runtime(detail::make_runtime_pools())), [](detail::AppCore* app) {
+            if (detail::on_main_thread()) {
+                delete app;
+                return;
+            }
+            // Once the main queue is closed nobody can release it safely; the process is ending,
+            // so it is left to the system.
+            (void)detail::post_to_main([app] { delete app; });
+        });
     core->invoke_handler = std::move(m_settings->invoke_handler);
     core->setup_step = std::move(m_settings->setup);
     core->invoke_key = std::move(*key);

@@ -89,6 +89,9 @@ public:
     // Any thread. Events to every web view that listens to `event` and to native listeners
     // (which run on the emitting thread), or only to the web view labelled `target`.
     void emit(std::string_view event, const nlohmann::json& payload) const;
+    // The same, for a payload whose members must reach the pages in the order given (native
+    // listeners get it as a plain JSON value).
+    void emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) const;
     void emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) const;
     EventListenerId listen(std::string event, EventListener listener) const;
     void unlisten(EventListenerId id) const;
@@ -96,8 +99,9 @@ public:
     // Any thread; never waits.
     const Runtime& runtime() const;
 
-    // Any thread. Asks the event loop to end; Application::run then returns `code`.
-    void exit(int code) const;
+    // Any thread. Asks the event loop to end; Application::run then returns `code`. False when
+    // the request could not be delivered because the event loop has already gone.
+    bool exit(int code) const;
 
     const std::shared_ptr<detail::AppCore>& core() const { return m_core; }
 

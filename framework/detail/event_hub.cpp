@@ -12,15 +12,31 @@ bool is_valid_event_name(std::string_view name)
     });
 }
 
+namespace {
+
+// JSON text is a valid script literal, and the replace handler keeps a payload with broken
+// UTF-8 from throwing.
+template <class Json> std::string script_literal(const Json& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+template <class Json> std::string deliver_script(std::string_view event, const Json& payload)
+{
+    return "window.__HOST__&&window.__HOST__.event.__deliver(" + script_literal(nlohmann::json(std::string(event)))
+        + "," + script_literal(payload) + ");";
+}
+
+} // namespace
+
 std::string page_event_script(std::string_view event, const nlohmann::json& payload)
 {
-    // JSON text is a valid script literal, and the replace handler keeps a payload with broken
-    // UTF-8 from throwing.
-    auto literal = [](const nlohmann::json& value) {
-        return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    };
-    return "window.__HOST__&&window.__HOST__.event.__deliver(" + literal(std::string(event)) + ","
-        + literal(payload) + ");";
+    return deliver_script(event, payload);
+}
+
+std::string page_event_script(std::string_view event, const nlohmann::ordered_json& payload)
+{
+    return deliver_script(event, payload);
 }
 
 EventListenerId EventHub::listen(std::string event, EventListener listener)

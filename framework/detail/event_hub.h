@@ -23,6 +23,7 @@ bool is_valid_event_name(std::string_view name);
 
 // The script that hands one event to the listeners of a page's top-level document.
 std::string page_event_script(std::string_view event, const nlohmann::json& payload);
+std::string page_event_script(std::string_view event, const nlohmann::ordered_json& payload);
 
 class EventHub {
 public:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -30,6 +31,11 @@ bool write_all(int fd, std::string_view content)
         content.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes)
+{
+    return write_all(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 class Fd {
@@ -162,6 +168,44 @@ bool PrivateDir::replace(std::string_view name, std::string_view content) const
     if (fd.get() < 0)
         return false;
     return write_all(fd.get(), content);
+}
+
+std::expected<void, std::string> PrivateDir::create_empty(std::string_view name, FileAccess access) const
+{
+    std::string file(name);
+    if (::unlinkat(m_fd, file.c_str(), 0) != 0 && errno != ENOENT)
+        return std::unexpected(system_text(errno));
+    mode_t mode = access == FileAccess::OwnerReadWriteRun ? 0700 : 0600;
+    Fd fd(::openat(m_fd, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.get() < 0)
+        return std::unexpected(system_text(errno));
+    return {};
+}
+
+std::expected<void, std::string> PrivateDir::append(std::string_view name, std::span<const std::uint8_t> bytes) const
+{
+    Fd fd(::openat(m_fd, std::string(name).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        return std::unexpected(system_text(errno));
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0)
+        return std::unexpected(system_text(errno));
+    // A pipe or device put in the file's place must not swallow or block the writes.
+    if (!S_ISREG(info.st_mode))
+        return std::unexpected(system_text(EINVAL));
+    if (!write_all(fd.get(), bytes))
+        return std::unexpected(system_text(errno));
+    if (::close(fd.release()) != 0)
+        return std::unexpected(system_text(errno));
+    return {};
+}
+
+std::optional<std::uint64_t> PrivateDir::size(std::string_view name) const
+{
+    struct stat info { };
+    if (::fstatat(m_fd, std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 } // namespace platform

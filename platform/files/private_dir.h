@@ -5,9 +5,11 @@
 // system's temporary folder), where a planted folder or link must not redirect our writes.
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,7 @@ namespace platform {
 
 enum class CreateMissing { No, Yes };
 enum class CreateNewOutcome { Created, AlreadyExists };
+enum class FileAccess { OwnerReadWrite, OwnerReadWriteRun };
 
 // Any thread. Move-only; the folder stays open (and so the same folder) while the value lives.
 class PrivateDir {
@@ -41,6 +44,15 @@ public:
     std::optional<std::string> read(std::string_view name) const;
     // Creates `name` or empties it, then writes `content`. False when any of that failed.
     bool replace(std::string_view name, std::string_view content) const;
+
+    // Makes `name` a new empty file with `access`: whatever had that name before (a file or a
+    // link) is removed first, so nothing of its earlier owner, mode or links carries over.
+    std::expected<void, std::string> create_empty(std::string_view name, FileAccess access) const;
+    // Appends `bytes` to the existing regular file `name` (a link is not followed). Part of the
+    // bytes may have been written when it fails.
+    std::expected<void, std::string> append(std::string_view name, std::span<const std::uint8_t> bytes) const;
+    // The size of the regular file `name` itself; none when it is missing, a link or unreadable.
+    std::optional<std::uint64_t> size(std::string_view name) const;
 
 private:
     explicit PrivateDir(int fd);

@@ -1,6 +1,6 @@
 #include "src/main/child_output.h"
 
-#include <gio/gio.h>
+#include "src/main/child_start.h"
 
 #include <memory>
 
@@ -8,9 +8,6 @@ namespace shell {
 
 namespace {
 
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
 struct BytesUnref {
     void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
@@ -22,30 +19,22 @@ struct ErrorFree {
 
 std::expected<std::string, std::string> run_for_output(const std::vector<std::string>& argv)
 {
-    std::vector<const char*> arguments;
-    arguments.reserve(argv.size() + 1);
-    for (const std::string& argument : argv)
-        arguments.push_back(argument.c_str());
-    arguments.push_back(nullptr);
-
-    GError* raw_error = nullptr;
     // A standard input pipe that gets no bytes and is then closed gives the child an empty input.
-    std::unique_ptr<GSubprocess, ObjectUnref> child(g_subprocess_newv(arguments.data(),
+    auto child = start_child(argv,
         GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE
-            | G_SUBPROCESS_FLAGS_STDERR_PIPE),
-        &raw_error));
-    std::unique_ptr<GError, ErrorFree> error(raw_error);
+            | G_SUBPROCESS_FLAGS_STDERR_PIPE));
     if (!child)
-        return std::unexpected(std::string(error->message));
+        return std::unexpected(std::move(child.error()));
 
     std::unique_ptr<GBytes, BytesUnref> no_input(g_bytes_new(nullptr, 0));
     GBytes* raw_out = nullptr;
     GBytes* raw_err = nullptr;
+    GError* raw_error = nullptr;
     gboolean done
-        = g_subprocess_communicate(child.get(), no_input.get(), nullptr, &raw_out, &raw_err, &raw_error);
+        = g_subprocess_communicate(child->get(), no_input.get(), nullptr, &raw_out, &raw_err, &raw_error);
     std::unique_ptr<GBytes, BytesUnref> out(raw_out);
     std::unique_ptr<GBytes, BytesUnref> err(raw_err);
-    error.reset(raw_error);
+    std::unique_ptr<GError, ErrorFree> error(raw_error);
     if (!done)
         return std::unexpected(std::string(error->message));
 

@@ -2,6 +2,7 @@
 
 #include "src/main/app_command_name.h"
 #include "src/main/app_ready_command.h"
+#include "src/main/update_commands.h"
 #include "src/signin/gate_commands.h"
 
 #include <exception>
@@ -23,6 +24,15 @@ bool dispatch_app_command(framework::CommandCall& call) noexcept
             return true;
         case AppCommand::AppReady:
             kavel_app_ready(call);
+            return true;
+        case AppCommand::UpdateBegin:
+            kavel_update_begin(call);
+            return true;
+        case AppCommand::UpdateChunk:
+            kavel_update_chunk(call);
+            return true;
+        case AppCommand::UpdateInstall:
+            kavel_update_install(call);
             return true;
         default:
             // A command whose body this build does not carry is handed back like an unknown

@@ -92,7 +92,7 @@ TEST_F(Gate, OnlyTheMainWindowOnTheApplicationsOwnPageShowsIt)
         // Again and again: each answers null and the flag stays.
         page_value(main, "(Promise.all([__HOST__.core.invoke('kavel_gate_show'), __HOST__.core.invoke('kavel_gate_open', { x: 1 })])"
                          ".then((v) => { window.__kvAgain = v; }, (e) => { window.__kvAgain = String(e); }), true)");
-        EXPECT_EQ(wait_for_page_value(main, "window.__kvAgain", json { nullptr, nullptr }), (json { nullptr, nullptr }));
+        EXPECT_EQ(wait_for_page_to_show(main, "window.__kvAgain", json { nullptr, nullptr }), (json { nullptr, nullptr }));
         EXPECT_TRUE(shell::GATE_REPORTED.load());
         EXPECT_TRUE(main.requested_state().visible);
     });
@@ -112,7 +112,7 @@ TEST_F(Gate, FallbackShowsTheOfflineWallWhenNoGateCommandCameIn30Seconds)
         expect_no_window_shown();
 
         // The specified wait: 30 seconds from the end of setup.
-        ASSERT_EQ(wait_for_page_value(main, mark, "offline", 45s), "offline");
+        ASSERT_EQ(wait_for_page_to_show(main, mark, "offline", 45s), "offline");
         EXPECT_EQ(page_value(main, "[document.title, document.querySelector('main.c > h1').textContent, "
                                    "window.__KV_GATE_FORCE_OFFLINE, location.href]"),
             (json { "Worldloom", "Worldloom", true, stray }));
@@ -148,7 +148,7 @@ TEST_F(Gate, TheFallbackScriptCarriesAnyTitleAsText)
         ASSERT_TRUE(shell.wait_for_call("kavel_gate_open"));
         const std::string title = "Kavel \"Worldloom\" \\ </title><b id=\"x\">bold</b>\n\u2028\u200d";
         ASSERT_TRUE(main.eval(shell::gate_fallback_script(title)));
-        ASSERT_EQ(wait_for_page_value(main, mark, "offline"), "offline");
+        ASSERT_EQ(wait_for_page_to_show(main, mark, "offline"), "offline");
         const std::string same = " === " + json(title).dump();
         EXPECT_EQ(page_value(main, "[document.querySelector('title').textContent" + same + ", "
                                    "document.querySelector('main.c > h1').textContent" + same + ", "

@@ -5,10 +5,8 @@
 #include "src/main/shell_application.h"
 
 #include <gtest/gtest.h>
-#include <webkit2/webkit2.h>
 
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <thread>
 
@@ -100,62 +98,15 @@ bool InProcessShell::run(const std::string& panel_address,
     return true;
 }
 
-namespace {
-
-using Outcome = std::promise<std::optional<nlohmann::json>>;
-
-void on_evaluated(GObject* source, GAsyncResult* result, gpointer data)
-{
-    std::unique_ptr<std::shared_ptr<Outcome>> outcome(static_cast<std::shared_ptr<Outcome>*>(data));
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (!value) {
-        g_clear_error(&error);
-        (*outcome)->set_value(std::nullopt);
-        return;
-    }
-    std::optional<nlohmann::json> json;
-    if (jsc_value_is_string(value)) {
-        std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value), g_free);
-        auto parsed = nlohmann::json::parse(text.get(), nullptr, false);
-        if (!parsed.is_discarded())
-            json = std::move(parsed);
-    }
-    g_object_unref(value);
-    (*outcome)->set_value(std::move(json));
-}
-
-} // namespace
-
-std::optional<nlohmann::json> page_value(framework::Window& window, const std::string& expression,
-    std::chrono::milliseconds limit)
-{
-    auto outcome = std::make_shared<Outcome>();
-    auto future = outcome->get_future();
-    std::string script = "JSON.stringify((() => { try { return (" + expression
-        + "); } catch (e) { return { thrown: String(e) }; } })() ?? null)";
-    auto asked = window.with_webview([outcome, script](WebKitWebView* view) {
-        webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-            nullptr, nullptr, on_evaluated, new std::shared_ptr<Outcome>(outcome));
-    });
-    if (!asked || future.wait_for(limit) != std::future_status::ready)
-        return std::nullopt;
-    try {
-        return future.get();
-    } catch (const std::future_error&) {
-        // The window went before the hook could run.
-        return std::nullopt;
-    }
-}
-
-nlohmann::json wait_for_page_value(framework::Window& window, const std::string& expression,
+nlohmann::json wait_for_page_to_show(framework::Window window, const std::string& expression,
     const nlohmann::json& expected, std::chrono::milliseconds limit)
 {
     nlohmann::json last;
-    for (auto deadline = std::chrono::steady_clock::now() + limit;;) {
-        last = page_value(window, expression).value_or(nlohmann::json());
-        if (last == expected || std::chrono::steady_clock::now() >= deadline)
-            return last;
-        std::this_thread::sleep_for(50ms);
-    }
+    wait_for_page_value(window, expression,
+        [&](const nlohmann::json& value) {
+            last = value;
+            return value == expected;
+        },
+        limit);
+    return last;
 }

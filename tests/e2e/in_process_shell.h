@@ -9,6 +9,7 @@
 #include "framework/application.h"
 #include "framework/command_call.h"
 #include "tests/e2e/e2e_world.h"
+#include "tests/e2e/page_value.h"
 
 #include <nlohmann/json.hpp>
 
@@ -57,13 +58,7 @@ private:
     std::map<std::string, framework::CommandResult> m_answers;
 };
 
-// Any thread but the main thread. The value of the script expression `expression` in the
-// top-level document that `window` shows (its main world), carried as JSON; an exception comes
-// back as { "thrown": text }. Nullopt when it could not be evaluated within `limit`.
-std::optional<nlohmann::json> page_value(framework::Window& window, const std::string& expression,
-    std::chrono::milliseconds limit = std::chrono::seconds(10));
-
-// Any thread but the main thread. Evaluates `expression` until its value is `expected`, and
-// returns the last value seen.
-nlohmann::json wait_for_page_value(framework::Window& window, const std::string& expression,
+// Any thread but the main thread. Asks page_value until `expression` gives `expected`, and
+// returns the last value seen (null when there was none), for a failing comparison to show.
+nlohmann::json wait_for_page_to_show(framework::Window window, const std::string& expression,
     const nlohmann::json& expected, std::chrono::milliseconds limit = std::chrono::seconds(30));

@@ -87,7 +87,7 @@ TEST_F(SigninWall, TheCurtainHidesThePageUntilThePlatformAnswers)
         EXPECT_EQ(ask.header("Authorization"), "");
 
         world.standin().set_fault("entitlements", "anyone");
-        EXPECT_EQ(wait_for_page_value(main, "getComputedStyle(document.body).visibility", "visible"), "visible");
+        EXPECT_EQ(wait_for_page_to_show(main, "getComputedStyle(document.body).visibility", "visible"), "visible");
         EXPECT_EQ(page_value(main, "[document.title, document.querySelectorAll('style').length]"), (json { "Kavel", 0 }));
         auto opened = shell.wait_for_call("kavel_gate_open");
         ASSERT_TRUE(opened);
@@ -111,7 +111,7 @@ TEST_F(SigninWall, ASignedOutSessionSignsInOnTheWallAndHandsTheSigninToTheShell)
     shell.answer("kavel_signin_state", json { { "signed_in", false } });
     shell.answer("kavel_signin_share", true);
     shell.run(page("signin"), [&](framework::AppHandle, framework::Window main) {
-        ASSERT_EQ(wait_for_page_value(main, mark, "signin"), "signin");
+        ASSERT_EQ(wait_for_page_to_show(main, mark, "signin"), "signin");
         auto wall = page_value(main, wall_view);
         ASSERT_TRUE(wall);
         EXPECT_EQ(*wall, (json {
@@ -136,7 +136,7 @@ TEST_F(SigninWall, ASignedOutSessionSignsInOnTheWallAndHandsTheSigninToTheShell)
         EXPECT_EQ(page_value(main, "[document.body.children.length, document.documentElement.children.length]"), (json { 1, 2 }));
 
         EXPECT_EQ(page_value(main, submit_login("reader@kavel.test", "wrong")), true);
-        EXPECT_EQ(wait_for_page_value(main, "document.getElementById('m').textContent", "wrong email or password"),
+        EXPECT_EQ(wait_for_page_to_show(main, "document.getElementById('m').textContent", "wrong email or password"),
             "wrong email or password");
         EXPECT_EQ(page_value(main, "[document.getElementById('go').disabled, " + mark + "]"), (json { false, "signin" }));
 
@@ -179,7 +179,7 @@ TEST_F(SigninWall, LoginOutcomes)
     world.standin().signin_state().add_account("reader@kavel.test", "secret", "u-reader");
     const std::string kept = "kept.token-0123456789";
     shell.run(page("outcomes"), [&](framework::AppHandle, framework::Window main) {
-        ASSERT_EQ(wait_for_page_value(main, mark, "signin"), "signin");
+        ASSERT_EQ(wait_for_page_to_show(main, mark, "signin"), "signin");
         page_value(main, "localStorage.setItem('kavel.native.token', " + json(kept).dump() + ")");
 
         struct {
@@ -190,7 +190,7 @@ TEST_F(SigninWall, LoginOutcomes)
             SCOPED_TRACE(refusal.fault);
             world.standin().set_fault("login", refusal.fault);
             page_value(main, submit_login("reader@kavel.test", "wrong"));
-            EXPECT_EQ(wait_for_page_value(main, "document.getElementById('m').textContent", refusal.message), refusal.message);
+            EXPECT_EQ(wait_for_page_to_show(main, "document.getElementById('m').textContent", refusal.message), refusal.message);
             EXPECT_EQ(page_value(main, "[document.getElementById('go').disabled, " + mark + "]"), (json { false, "signin" }));
         }
 
@@ -204,7 +204,7 @@ TEST_F(SigninWall, LoginOutcomes)
         // Refused by the platform: the stored token goes.
         world.standin().set_fault("entitlements", "401");
         page_value(main, "location.reload()");
-        ASSERT_EQ(wait_for_page_value(main, mark, "signin"), "signin");
+        ASSERT_EQ(wait_for_page_to_show(main, mark, "signin"), "signin");
         EXPECT_EQ(page_value(main, stored_token), nullptr);
 
         // An empty token in the reply removes the stored one.
@@ -244,7 +244,7 @@ TEST_F(SigninWall, OnlyAWellFormedStoredTokenIsSent)
             // The next case begins in a document that has passed.
             ASSERT_TRUE(shell.wait_for_call("kavel_gate_open", count));
             // An ill-formed value is ignored, not removed.
-            EXPECT_EQ(wait_for_page_value(main, stored_token, c.token), c.token);
+            EXPECT_EQ(wait_for_page_to_show(main, stored_token, c.token), c.token);
         }
     });
 }
@@ -265,7 +265,7 @@ TEST_P(AskFaults, GiveTheirWall)
     world.standin().set_fault("entitlements", c.fault);
     shell.run(page("faults"), [&](framework::AppHandle, framework::Window main) {
         // A held answer is given up after 12 seconds.
-        ASSERT_EQ(wait_for_page_value(main, mark, c.mark, 40s), c.mark);
+        ASSERT_EQ(wait_for_page_to_show(main, mark, c.mark, 40s), c.mark);
         EXPECT_TRUE(shell.wait_for_call("kavel_gate_show"));
         EXPECT_TRUE(wait_for_viewable_window(getpid(), 10s));
         if (c.mark == "signin") {
@@ -285,7 +285,7 @@ TEST_P(AskFaults, GiveTheirWall)
         world.standin().set_fault("entitlements", "anyone");
         page_value(main, "(document.getElementById('again').click(), true)");
         EXPECT_TRUE(shell.wait_for_call("kavel_gate_open"));
-        EXPECT_EQ(wait_for_page_value(main, "[document.title, " + mark + "]", json { "Kavel", nullptr }),
+        EXPECT_EQ(wait_for_page_to_show(main, "[document.title, " + mark + "]", json { "Kavel", nullptr }),
             (json { "Kavel", nullptr }));
     });
 }
@@ -307,7 +307,7 @@ TEST_F(SigninWall, OnlyASuccessfulSignOutOfThePageIsHandedToTheShell)
             page_value(main, "((async () => {" + body + "})().then(() => 'done', (e) => String(e))"
                 ".then((v) => { window.__kvTest = " + json(tag).dump() + " + ':' + v; }), true)");
             std::string expected = tag + ":done";
-            EXPECT_EQ(wait_for_page_value(main, "window.__kvTest", expected), expected);
+            EXPECT_EQ(wait_for_page_to_show(main, "window.__kvTest", expected), expected);
         };
         // None of these is a successful POST to the sign-out endpoint.
         world.standin().set_fault("logout", "500");
@@ -346,7 +346,7 @@ TEST_F(SigninWall, DoesNotRunOnThePlaceholderPage)
     // A panel address that does not begin with "http" opens the built-in placeholder page.
     shell.run("HTTPS://kavel.localhost/app/x", [&](framework::AppHandle, framework::Window main) {
         const json loaded { "app:", "complete" };
-        EXPECT_EQ(wait_for_page_value(main, "[location.protocol, document.readyState]", loaded), loaded);
+        EXPECT_EQ(wait_for_page_to_show(main, "[location.protocol, document.readyState]", loaded), loaded);
         EXPECT_EQ(page_value(main, "[window.__KV_GATE_TITLE, window.__KV_GATE_STARTED ?? null, "
                                    "window.fetch.__kvSignOut ?? null, "
                                    "[...document.querySelectorAll('style')].some((s) => s.textContent.includes('#0a1018'))]"),

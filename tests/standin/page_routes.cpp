@@ -13,6 +13,9 @@
 //   bench=rounds&size=bytes  times that many kavel_app_ready round trips, with a text
 //                argument of `size` bytes, and reports the times in milliseconds
 //   next=address replaces the page with that address once everything above is done
+//
+// Fault switch "page": "drop" cuts the connection of every request for a panel page without a
+// reply, as a panel host that cannot be reached.
 
 #include "tests/standin/standin.h"
 
@@ -52,7 +55,8 @@ constexpr std::string_view probe_script = R"JS(
   addEventListener('load', () => report({ kind: 'loaded', page: PAGE, href: location.href }));
   await report({ kind: 'globals', page: PAGE, href: location.href,
                  panel_url: window.__KV_PANEL_URL ?? null, boot_lang: window.__KV_BOOT_LANG ?? null,
-                 gate_title: window.__KV_GATE_TITLE ?? null, host_api: typeof window.__HOST__ });
+                 gate_title: window.__KV_GATE_TITLE ?? null, host_api: typeof window.__HOST__,
+                 history_length: history.length });
 
   const listen = params.get('listen');
   if (listen) {
@@ -169,6 +173,11 @@ void register_page_routes(httplib::SSLServer& server, Standin& standin)
     });
     server.Get(R"(/app/([^/]+))", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);
+        if (standin.fault("page") == "drop") {
+            Standin::drop_connection(request);
+            response.status = 500;
+            return;
+        }
         serve_probe(request, response, request.matches[1]);
     });
     server.Get("/frame", [&standin](const httplib::Request& request, httplib::Response& response) {

@@ -1,0 +1,49 @@
+#include "src/main/chunk_decoder.h"
+#include "src/main/installer_download.h"
+#include "tests/support/temp_folder.h"
+
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A page's chunk of `bytes` bytes, as base64 text.
+std::string chunk_text(std::size_t bytes)
+{
+    std::vector<guchar> data(bytes);
+    for (std::size_t at = 0; at < bytes; ++at)
+        data[at] = static_cast<guchar>(at * 131);
+    gchar* text = g_base64_encode(data.data(), data.size());
+    std::string value = text;
+    g_free(text);
+    return value;
+}
+
+void decode_chunk(benchmark::State& state)
+{
+    std::string text = chunk_text(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shell::decode_chunk(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(decode_chunk)->Arg(64 << 10)->Arg(1 << 20);
+
+// One chunk call's work without the page: decode, open the file, append, close.
+void append_chunk(benchmark::State& state)
+{
+    test_support::TempFolder root("kavel-bench-update");
+    shell::DownloadSlot slot;
+    if (!shell::begin_download(slot, root.path() / "kavel-update", "kavel.exe", 0)) {
+        state.SkipWithError("the download could not begin");
+        return;
+    }
+    std::string text = chunk_text(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shell::append_chunk(slot, text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(append_chunk)->Arg(64 << 10)->Arg(1 << 20);
+
+} // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+// The lenient base64 reader for installer chunks. Pages cut an installer into chunks with
+// whatever base64 writer they have, so white space and padding are taken as they come.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+// Any thread. The bytes of `text` in the standard base64 alphabet: tab, line feed, carriage
+// return and space are skipped wherever they stand, the first "=" ends the text (whatever
+// follows it), and bits left over at the end are dropped. Any other byte gives nullopt.
+std::optional<std::vector<std::uint8_t>> decode_chunk(std::string_view text);
+
+} // namespace shell

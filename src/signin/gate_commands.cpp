@@ -32,8 +32,14 @@ void report_gate(framework::CommandCall& call)
 
 } // namespace
 
-void kavel_gate_open(framework::CommandCall& call) { report_gate(call); }
+void kavel_gate_open(framework::CommandCall& call)
+{
+    report_gate(call);
+}
 
-void kavel_gate_show(framework::CommandCall& call) { report_gate(call); }
+void kavel_gate_show(framework::CommandCall& call)
+{
+    report_gate(call);
+}
 
 } // namespace shell

@@ -4,9 +4,8 @@
 #include "src/main/context_thread.h"
 #include "src/main/shell_application.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 
@@ -30,7 +29,8 @@ bool InProcessShell::take(framework::CommandCall& call)
     {
         std::lock_guard lock(m_mutex);
         const auto* args = std::get_if<nlohmann::json>(&call.body);
-        m_calls.push_back({ call.name, args ? *args : nlohmann::json(), call.webview.label, call.webview.url });
+        m_calls.push_back(
+            { call.name, args ? *args : nlohmann::json(), call.webview.label, call.webview.url });
         if (auto found = m_answers.find(call.name); found != m_answers.end())
             answer = found->second;
     }
@@ -52,8 +52,8 @@ std::vector<RecordedCall> InProcessShell::calls(const std::string& command) cons
     return found;
 }
 
-std::optional<RecordedCall> InProcessShell::wait_for_call(const std::string& command, std::size_t count,
-    std::chrono::milliseconds limit) const
+std::optional<RecordedCall> InProcessShell::wait_for_call(
+    const std::string& command, std::size_t count, std::chrono::milliseconds limit) const
 {
     std::unique_lock lock(m_mutex);
     std::optional<RecordedCall> last;
@@ -102,7 +102,8 @@ nlohmann::json wait_for_page_to_show(framework::Window window, const std::string
     const nlohmann::json& expected, std::chrono::milliseconds limit)
 {
     nlohmann::json last;
-    wait_for_page_value(window, expression,
+    wait_for_page_value(
+        window, expression,
         [&](const nlohmann::json& value) {
             last = value;
             return value == expected;

@@ -11,13 +11,12 @@
 #include "tests/e2e/e2e_world.h"
 #include "tests/e2e/page_value.h"
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>

@@ -79,6 +79,8 @@
   try {
     if (window.top !== window) return;
     if (location.protocol !== 'http:' && location.protocol !== 'https:') return;
+    // Also the document that a wall writes runs the start scripts again in the engine; this
+    // flag keeps the wall from starting over on its own document.
     if (window.__KV_GATE_STARTED) return;
     window.__KV_GATE_STARTED = true;
 

@@ -2,8 +2,10 @@
 
 #include "src/main/app_command_name.h"
 #include "src/main/app_ready_command.h"
+#include "src/main/speech_commands.h"
 #include "src/main/update_commands.h"
 #include "src/signin/gate_commands.h"
+#include "src/signin/signin_commands.h"
 
 #include <exception>
 
@@ -16,6 +18,15 @@ bool dispatch_app_command(framework::CommandCall& call) noexcept
         return false;
     try {
         switch (*command) {
+        case AppCommand::TtsAvailable:
+            tts_available(call);
+            return true;
+        case AppCommand::TtsSpeak:
+            tts_speak(call);
+            return true;
+        case AppCommand::TtsStop:
+            tts_stop(call);
+            return true;
         case AppCommand::GateOpen:
             kavel_gate_open(call);
             return true;
@@ -33,6 +44,21 @@ bool dispatch_app_command(framework::CommandCall& call) noexcept
             return true;
         case AppCommand::UpdateInstall:
             kavel_update_install(call);
+            return true;
+        case AppCommand::SigninState:
+            kavel_signin_state(call);
+            return true;
+        case AppCommand::SigninMint:
+            kavel_signin_mint(call);
+            return true;
+        case AppCommand::SigninShare:
+            kavel_signin_share(call);
+            return true;
+        case AppCommand::SigninForget:
+            kavel_signin_forget(call);
+            return true;
+        case AppCommand::SigninForgetHere:
+            kavel_signin_forget_here(call);
             return true;
         default:
             // A command whose body this build does not carry is handed back like an unknown

@@ -1,6 +1,7 @@
 #include "src/main/main_window_scripts.h"
 
 #include "page_scripts.h"
+#include "src/main/bridge_and_guard_script.h"
 #include "src/main/script_string_literal.h"
 
 namespace shell {
@@ -12,7 +13,7 @@ std::string bridge_start_script(std::string_view panel_address, std::string_view
     script += ";\nwindow.__KV_BOOT_LANG=";
     script += script_string_literal(boot_language);
     script += ";\n";
-    script += page_scripts::bridge_and_guard;
+    script += bridge_and_guard_script();
     return script;
 }
 

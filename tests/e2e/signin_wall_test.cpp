@@ -341,6 +341,26 @@ TEST_F(SigninWall, OnlyASuccessfulSignOutOfThePageIsHandedToTheShell)
     });
 }
 
+TEST_F(SigninWall, ThePagesSignOutBringsTheWindowBackToTheWall)
+{
+    // The shell's own sign-in commands answer here, with shared sign-in off.
+    world.standin().set_fault("entitlements", "");
+    world.standin().signin_state().add_account("reader@kavel.test", "secret", "u-reader");
+    shell.run(page("home"), [&](framework::AppHandle, framework::Window main) {
+        ASSERT_EQ(wait_for_page_to_show(main, mark, "signin"), "signin");
+        page_value(main, submit_login("reader@kavel.test", "secret"));
+        ASSERT_TRUE(shell.wait_for_call("kavel_gate_open"));
+        EXPECT_TRUE(page_value(main, stored_token).value_or(nullptr).is_string());
+
+        page_value(main, "fetch('/api/auth/logout', { method: 'POST' })");
+        ASSERT_TRUE(shell.wait_for_call("kavel_signin_forget_here"));
+        // Cleared and sent to the built-in panel address, the window is signed out.
+        EXPECT_EQ(wait_for_page_to_show(main, "[location.href, " + mark + "]", json { world.builtin_panel_address(), "signin" }),
+            (json { world.builtin_panel_address(), "signin" }));
+        EXPECT_EQ(page_value(main, "[" + stored_token + ", document.cookie]"), (json { nullptr, "" }));
+    });
+}
+
 TEST_F(SigninWall, DoesNotRunOnThePlaceholderPage)
 {
     // A panel address that does not begin with "http" opens the built-in placeholder page.

@@ -1,6 +1,7 @@
 #include "src/main/main_window.h"
 
 #include "page_scripts.h"
+#include "src/main/bridge_and_guard_script.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ TEST(MainWindow, StartScriptsCarryTheValuesAsLiteralsBeforeTheScriptTexts)
         auto options = shell::main_window_options(framework::WindowLocation::app("index.html"),
             { .title = c.title, .panel_address = c.panel_address, .boot_language = c.boot_language });
         ASSERT_EQ(options.start_scripts.size(), 2u);
-        EXPECT_EQ(options.start_scripts[0], c.first_head + std::string(page_scripts::bridge_and_guard));
+        EXPECT_EQ(options.start_scripts[0], c.first_head + std::string(shell::bridge_and_guard_script()));
         EXPECT_EQ(options.start_scripts[1], c.second_head + std::string(page_scripts::signin_wall));
     }
 }

@@ -118,6 +118,21 @@ TEST_F(SigninCalls, FaultsGiveTheirKind)
     }
 }
 
+TEST_F(SigninCalls, ADroppedCallIsSentOnlyOnce)
+{
+    // One client for two calls, as the sign-in start uses it: the second call's connection is cut
+    // without a reply, and the platform must not see that request twice.
+    auto client = make_client();
+    auto& state = standin().signin_state();
+    ASSERT_TRUE(shared_signin::refresh_session(client, state.issue_refresh_token("u1")));
+    standin().clear_requests();
+    standin().set_fault("ticket", "drop");
+    auto minted = shared_signin::mint_ticket(client, state.issue_access_token("u1"));
+    ASSERT_FALSE(minted);
+    EXPECT_STREQ(signin_test::reply_word(minted.error()), "unavailable");
+    EXPECT_EQ(standin().requests_to("/api/sso/ticket").size(), 1u);
+}
+
 TEST_F(SigninCalls, UnsendableRequestsAreUnavailable)
 {
     auto client = make_client();

@@ -7,7 +7,12 @@
 // Query of a page (all optional):
 //   calls=[{"tag":..,"cmd":..,"args":{..}} | {"cmd":..,"bytes":[1,2]}]  invoked one after another
 //   frames=cross,same,sandboxed,data  frames that call `frame_cmd` (default kavel_app_ready);
-//                                      "cross" is served from `cross_origin`
+//                                      "cross" is served from `cross_origin`, and a kind that
+//                                      is itself an https origin from that origin
+//   posts=[{"tag":..,"data":..,"until":type}]  messages posted to the parent frame (the window
+//                itself at the top), after the calls; each reports the types of the messages
+//                that came back, see `exchange` below
+//   frame_posts=[..]  the same, posted by every frame to the page
 //   wrongkey=1   a raw call with a wrong invoke key, then a proper one
 //   listen=name  listens to the event and reports each arrival
 //   bench=rounds&size=bytes  times that many kavel_app_ready round trips, with a text
@@ -38,6 +43,34 @@ const outcome = async (cmd, args) => {
     return { ok: false, error: typeof error === 'string' ? error : String(error) };
   }
 };
+// Posts `post.data` to the parent frame and resolves with the types of the messages that came
+// back: until one of type `post.until` has come, or else until the top page answers the echo
+// request posted right after the data. The top page handles the data first; it answers the
+// echo only once a native call that it makes then has been answered, so whatever the page
+// posted in reply to the data (at once, or after a native call of its own, which the shell
+// answers first) is already on its way, and arrives before the echo.
+const exchange = (post) => new Promise((resolve) => {
+  const received = [];
+  const sent = JSON.stringify(post.data ?? null);
+  const listener = (event) => {
+    const type = event.data && typeof event.data.type === 'string' ? event.data.type : null;
+    const done = post.until ? type === post.until : type === 'probe.echoed';
+    if (type !== null && type !== 'probe.echo' && type !== 'probe.echoed' && JSON.stringify(event.data) !== sent)
+      received.push(type);
+    if (done) {
+      removeEventListener('message', listener);
+      resolve(received);
+    }
+  };
+  addEventListener('message', listener);
+  parent.postMessage(post.data, '*');
+  if (!post.until)
+    parent.postMessage({ type: 'probe.echo' }, '*');
+});
+const exchangeAll = async (posts) => {
+  for (const post of posts)
+    await report({ kind: 'posted', tag: post.tag, origin: self.origin, received: await exchange(post) });
+};
 )JS";
 
 // Runs inside a frame, with TAG, CMD and REPORT_URL defined before it.
@@ -45,6 +78,7 @@ constexpr std::string_view frame_script = R"JS(
 (async () => {
   await report({ kind: 'frame', tag: TAG, origin: self.origin, host_api: typeof window.__HOST__,
                  ...(await outcome(CMD, {})) });
+  await exchangeAll(POSTS);
 })();
 )JS";
 
@@ -52,11 +86,17 @@ constexpr std::string_view probe_script = R"JS(
 (async () => {
  try {
   const params = new URLSearchParams(location.search);
+  addEventListener('message', (event) => {
+    const source = event.source;
+    if (event.data && event.data.type === 'probe.echo' && source)
+      outcome('kavel_app_ready', {}).then(() => source.postMessage({ type: 'probe.echoed' }, '*'));
+  });
   addEventListener('load', () => report({ kind: 'loaded', page: PAGE, href: location.href }));
   await report({ kind: 'globals', page: PAGE, href: location.href,
                  panel_url: window.__KV_PANEL_URL ?? null, boot_lang: window.__KV_BOOT_LANG ?? null,
                  gate_title: window.__KV_GATE_TITLE ?? null, host_api: typeof window.__HOST__,
-                 history_length: history.length });
+                 history_length: history.length, desktop: window.__KAVEL_DESKTOP__ ?? null,
+                 bridge_installed: window.__KAVEL_DESKTOP_BRIDGE_INSTALLED__ ?? null });
 
   const listen = params.get('listen');
   if (listen) {
@@ -70,11 +110,15 @@ constexpr std::string_view probe_script = R"JS(
                    ...(await outcome(call.cmd, args)) });
   }
 
+  await exchangeAll(JSON.parse(params.get('posts') ?? '[]'));
+
   const frameCommand = params.get('frame_cmd') ?? 'kavel_app_ready';
-  const frameQuery = (tag) => new URLSearchParams({ tag, cmd: frameCommand, report: REPORT_URL });
+  const framePosts = params.get('frame_posts') ?? '[]';
+  const frameQuery = (tag) => new URLSearchParams({ tag, cmd: frameCommand, report: REPORT_URL, posts: framePosts });
   const frameDocument = (tag) => '<!doctype html><meta charset="utf-8"><script>'
       + 'const TAG=' + JSON.stringify(tag) + ',CMD=' + JSON.stringify(frameCommand)
-      + ',REPORT_URL=' + JSON.stringify(REPORT_URL) + ';' + REPORT_FUNCTION + FRAME_SCRIPT + '<\/script>';
+      + ',REPORT_URL=' + JSON.stringify(REPORT_URL) + ',POSTS=' + framePosts.replace(/</g, '\\u003c') + ';'
+      + REPORT_FUNCTION + FRAME_SCRIPT + '<\/script>';
   for (const kind of (params.get('frames') ?? '').split(',').filter(Boolean)) {
     const frame = document.createElement('iframe');
     if (kind === 'cross')
@@ -86,6 +130,8 @@ constexpr std::string_view probe_script = R"JS(
       frame.srcdoc = frameDocument(kind);
     } else if (kind === 'data')
       frame.src = 'data:text/html;charset=utf-8,' + encodeURIComponent(frameDocument(kind));
+    else if (kind.startsWith('https://'))
+      frame.src = kind + '/frame?' + frameQuery(kind);
     document.body.appendChild(frame);
   }
 
@@ -184,8 +230,12 @@ void register_page_routes(httplib::SSLServer& server, Standin& standin)
         standin.record(request);
         std::string report = request.has_param("report") ? request.get_param_value("report")
                                                          : report_address(request);
+        // The posts arrive as JSON text and are parsed by the page; only an array is taken.
+        auto posts = nlohmann::json::parse(request.get_param_value("posts"), nullptr, false);
+        std::string posts_value = script_value(posts.is_array() ? posts.dump() : "[]");
         std::string constants = "const TAG=" + script_value(request.get_param_value("tag")) + ",CMD="
-            + script_value(request.get_param_value("cmd")) + ",REPORT_URL=" + script_value(report) + ";\n";
+            + script_value(request.get_param_value("cmd")) + ",REPORT_URL=" + script_value(report)
+            + ",POSTS=JSON.parse(" + posts_value + ");\n";
         response.set_content(page(constants, frame_script), "text/html; charset=utf-8");
     });
 }

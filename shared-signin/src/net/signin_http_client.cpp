@@ -108,6 +108,11 @@ bool SigninHttpClient::Handle::apply_options(const Limits& limits, const std::st
     curl_easy_reset(handle);
     bool applied = curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK
         && curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+        // A new connection for every call: on a reused connection that dies before the reply,
+        // libcurl silently sends the POST again, and a second refresh would spend the rotated
+        // refresh token the platform may already have issued.
+        && curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK
+        && curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK
         && curl_easy_setopt(handle, CURLOPT_POST, 1L) == CURLE_OK
         && curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(json_body.size())) == CURLE_OK
         && curl_easy_setopt(handle, CURLOPT_POSTFIELDS, json_body.data()) == CURLE_OK

@@ -1,10 +1,11 @@
 // What a user of the shell waits for and what it costs: a page's call of a native command and
-// its answer, the time from starting the program to its first page, and the memory it holds
-// with the panel page loaded. Each run starts the test variant of the program against the local
+// its answer, the time from starting the program to its first page and to its window on the
+// screen, and the memory it holds with the panel page loaded. Each run starts the test variant of the program against the local
 // platform stand-in, so it needs an X display (see CMakeLists.txt).
 
 #include "tests/e2e/e2e_world.h"
 #include "tests/e2e/shell_process.h"
+#include "tests/e2e/x_windows.h"
 #include "tests/support/child_process.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -60,17 +62,20 @@ BENCHMARK(BM_AppReadyRoundTrip)->Iterations(1000)->UseManualTime()->Unit(benchma
 void BM_AppReadyRoundTripWith1MiBText(benchmark::State& state) { round_trips(state, 1 << 20); }
 BENCHMARK(BM_AppReadyRoundTripWith1MiBText)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// From starting the process to the first page's load event, as the stand-in hears of it.
-void BM_StartToFirstPageLoaded(benchmark::State& state)
+// Times each start of the program until `arrived` sees what the user waits for. `entitlements`
+// is the stand-in's switch for the platform's answer to the sign-in wall in the page.
+void time_starts(benchmark::State& state, const std::string& entitlements,
+    const std::function<bool(E2eWorld&, ShellProcess&)>& arrived, const char* missing)
 {
     for (auto _ : state) {
         E2eWorld world;
+        world.standin().set_fault("entitlements", entitlements);
         auto start = std::chrono::steady_clock::now();
         auto shell = start_shell(world, "");
-        auto loaded = shell ? world.wait_for("loaded", "", 60s) : std::nullopt;
+        bool seen = shell && arrived(world, *shell);
         auto elapsed = std::chrono::steady_clock::now() - start;
-        if (!loaded) {
-            state.SkipWithError("the page did not load");
+        if (!seen) {
+            state.SkipWithError(missing);
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
@@ -79,7 +84,30 @@ void BM_StartToFirstPageLoaded(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+bool first_page_loaded(E2eWorld& world, ShellProcess&) { return world.wait_for("loaded", "", 60s).has_value(); }
+bool window_shown(E2eWorld&, ShellProcess& shell) { return wait_for_viewable_window(shell.pid(), 60s); }
+
+// From starting the process to the first page's load event, as the stand-in hears of it.
+void BM_StartToFirstPageLoaded(benchmark::State& state)
+{
+    time_starts(state, "anyone", first_page_loaded, "the page did not load");
+}
 BENCHMARK(BM_StartToFirstPageLoaded)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// From starting the process to its main window on the screen, which waits for the sign-in
+// wall in the page to hear from the platform: let in ("anyone"), or sent to the sign-in form.
+void BM_StartToWindowShownSignedIn(benchmark::State& state)
+{
+    time_starts(state, "anyone", window_shown, "the window was not shown");
+}
+BENCHMARK(BM_StartToWindowShownSignedIn)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_StartToWindowShownOnTheSigninWall(benchmark::State& state)
+{
+    time_starts(state, "", window_shown, "the window was not shown");
+}
+BENCHMARK(BM_StartToWindowShownOnTheSigninWall)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 long resident_kib(int pid)
 {

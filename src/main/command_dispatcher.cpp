@@ -7,6 +7,7 @@
 #include "src/main/speech_commands.h"
 #include "src/main/update_commands.h"
 #include "src/main/window_commands.h"
+#include "src/signin/gate_commands.h"
 #include "src/signin/signin_commands.h"
 
 #include <exception>
@@ -28,6 +29,12 @@ bool dispatch_app_command(framework::CommandCall& call) noexcept
             return true;
         case AppCommand::TtsStop:
             tts_stop(call);
+            return true;
+        case AppCommand::GateOpen:
+            kavel_gate_open(call);
+            return true;
+        case AppCommand::GateShow:
+            kavel_gate_show(call);
             return true;
         case AppCommand::AppReady:
             kavel_app_ready(call);
@@ -66,8 +73,8 @@ bool dispatch_app_command(framework::CommandCall& call) noexcept
             kavel_signin_forget_here(call);
             return true;
         default:
-            // A command whose body this build does not carry is handed back like an unknown
-            // name, so the page hears "not found" rather than a silence.
+            // A name added to the table without a body is handed back like an unknown name,
+            // so the page hears "not found" rather than a silence.
             return false;
         }
     } catch (const std::exception& error) {

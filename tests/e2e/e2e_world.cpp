@@ -12,6 +12,10 @@ E2eWorld::E2eWorld()
     chmod((root() / "runtime").c_str(), 0700);
     m_standin = standin::Standin::start(root() / "standin",
         { panel_host, lookalike_prefix_host, lookalike_suffix_host, subdomain_host });
+    // The main window's pages pass the sign-in wall unless a test asks for the platform's own
+    // answer (no switch) or for a fault.
+    if (m_standin)
+        m_standin->set_fault("entitlements", "anyone");
 }
 
 std::string E2eWorld::origin(const std::string& host) const

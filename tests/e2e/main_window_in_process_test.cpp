@@ -21,6 +21,8 @@ TEST(MainWindowInProcess, StateEventsAndEndOfTheLoop)
 {
     E2eWorld world;
     world.give_reg("1065");
+    // The window stays hidden while the sign-in wall waits for the platform's answer.
+    world.standin().set_fault("entitlements", "hold");
     // The settings unit of the test variant reads these on first use.
     for (const auto& [name, value] : world.environment())
         setenv(name.c_str(), value.c_str(), 1);

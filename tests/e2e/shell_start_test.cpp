@@ -18,6 +18,8 @@ TEST_F(ShellStart, MainWindowIsHiddenAndItsPageSeesThePanelAddressAndBootLanguag
 {
     world.give_reg("\r\nHKEY_CURRENT_USER\\Software\\kavel\\Kavel-worldloom\r\n"
                    "    Installer Language    REG_SZ    1065\r\n\r\n");
+    // The sign-in wall waits for the platform's answer, and so the window waits for the wall.
+    world.standin().set_fault("entitlements", "hold");
     auto shell = launch();
     auto globals = first_page_globals(*shell);
     EXPECT_EQ(globals["href"], world.builtin_panel_address());
@@ -31,7 +33,7 @@ TEST_F(ShellStart, MainWindowIsHiddenAndItsPageSeesThePanelAddressAndBootLanguag
         "query\nHKCU\\Software\\kavel\\Kavel-worldloom\n/v\nInstaller Language\n"
         "WEBKIT_DISABLE_DMABUF_RENDERER=1\nWEBKIT_DISABLE_COMPOSITING_MODE=1\n");
 
-    // The page is loaded and running, yet nothing of the window reaches the screen.
+    // The page is running, yet nothing of the window reaches the screen.
     for (const auto& window : x_windows_of_process(shell->pid()))
         EXPECT_FALSE(window.viewable) << "window " << window.id << " is mapped";
     EXPECT_FALSE(shell->wait_for_exit(0ms)) << shell->standard_error();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -56,4 +57,17 @@ std::vector<XClientWindow> x_windows_of_process(int pid)
         collect(connection, screens.data->root, pid_atom, pid, found);
     xcb_disconnect(connection);
     return found;
+}
+
+bool wait_for_viewable_window(int pid, std::chrono::milliseconds limit)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        for (const auto& window : x_windows_of_process(pid))
+            if (window.viewable)
+                return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }

@@ -226,9 +226,13 @@ TEST_P(SharedSigninOff, EveryCommandAnswersFalseAndTouchesNothing)
         "[kavel-signin] start: off\n"
         "[kavel-signin] forget: this app clears its cookies now\n");
 
-    // No hand-off, no platform call, no marker, the vault as it was, the ticket unspent.
-    for (const auto& request : world.standin().requests())
-        EXPECT_FALSE(request.path.starts_with("/api/")) << request.path;
+    // No hand-off, no platform call, no marker, the vault as it was, the ticket unspent. The
+    // sign-in wall in the page asks the platform on its own, through the web engine.
+    for (const auto& request : world.standin().requests()) {
+        bool from_the_wall = (request.path == "/api/entitlements/me" || request.path == "/api/sso/ticket")
+            && !request.header("User-Agent").starts_with("KavelDesktop-Signin/");
+        EXPECT_FALSE(request.path.starts_with("/api/") && !from_the_wall) << request.path;
+    }
     EXPECT_FALSE(std::filesystem::exists(state_dir() / "signed-out-at"));
     auto stored = stored_record();
     ASSERT_TRUE(stored && seeded);

@@ -1,16 +1,23 @@
 // The platform's sign-in API as the desktop programs and the pages use it, with fault switches.
 //
-// Fault switches, by endpoint ("ticket", "client-session", "refresh", "logout", "session"):
+// Fault switches, by endpoint ("ticket", "client-session", "refresh", "logout", "session",
+// "entitlements", "login"):
 //   "401", "403", "404", "429", "500"  that status, with a small JSON body
 //   "non-json"                         200 with an HTML page
 //   "missing-member"                   200 with JSON that lacks a required member
 //   "mistyped-member"                  200 with a required member of the wrong type
 //   "short-ticket"                     (ticket) 200 with a ticket of 15 bytes
-//   "empty-user-id"                    (client-session) "user"."id" is ""
-//   "empty-token"                      (client-session, refresh) "token" is ""
+//   "empty-user-id"                    (client-session, entitlements) "user"."id" is ""
+//   "empty-token"                      (client-session, refresh, login) "token" is ""
 //   "slow-headers"                     no status line for 12 seconds
 //   "slow-body"                        200 and its headers at once, half the body, then 12 seconds
 //   "drop"                             the connection is cut without a reply
+//   "hold"                             (entitlements) no reply while the switch stays "hold";
+//                                      then the reply that the new setting gives
+//   "anyone"                           (entitlements) a request without a signed-in user counts
+//                                      as user "u-page", so that any page passes the sign-in wall
+//   "null-user"                        (entitlements) 200 with "user" null
+//   "bare-refusal"                     (login) a refused login is a 401 without "error"
 
 #include "tests/standin/standin.h"
 
@@ -22,6 +29,7 @@ namespace {
 
 using nlohmann::json;
 constexpr auto slow_reply_pause = std::chrono::seconds(12);
+constexpr auto hold_poll = std::chrono::milliseconds(20);
 
 constexpr std::string_view letters_digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 // Every character a refresh token may hold, so that the desktop side meets all of them.
@@ -140,6 +148,21 @@ std::string SigninState::issue_ticket(const std::string& user_id)
 std::string SigninState::issue_refresh_token(const std::string& user_id)
 {
     return issue(m_refresh_tokens, "rt", refresh_alphabet, 46, user_id);
+}
+
+void SigninState::add_account(const std::string& email, const std::string& password, const std::string& user_id)
+{
+    std::lock_guard lock(m_mutex);
+    m_accounts[email] = { password, user_id };
+}
+
+std::optional<std::string> SigninState::user_of_login(const std::string& email, const std::string& password) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_accounts.find(email);
+    if (found == m_accounts.end() || found->second.password != password)
+        return std::nullopt;
+    return found->second.user_id;
 }
 
 std::optional<std::string> SigninState::user_of_access_token(const std::string& token) const
@@ -344,6 +367,50 @@ void register_signin_routes(httplib::SSLServer& server, Standin& standin)
         for (const char* name : { "kavel_session", "kavel_csrf" })
             response.set_header("Set-Cookie", std::string(name) + "=; Path=/; Max-Age=0; Secure");
         response.status = 204;
+    });
+
+    // What the sign-in wall asks first: who the page's session (or bearer token) belongs to.
+    server.Get("/api/entitlements/me", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
+        standin.record(request);
+        std::string fault = standin.fault("entitlements");
+        while (fault == "hold" && standin.pause(hold_poll))
+            fault = standin.fault("entitlements");
+        std::optional<std::string> user = state.user_of_request(request);
+        if (!user && fault == "anyone")
+            user = "u-page";
+        json reply = { { "user", { { "id", user.value_or("u-slow") } } }, { "entitlements", json::array() } };
+        if (answer_common_fault(standin, fault, request, response, reply))
+            return;
+        if (fault == "null-user")
+            return send_json(response, 200, { { "user", nullptr } });
+        if (fault == "empty-user-id")
+            return send_json(response, 200, { { "user", { { "id", "" } } } });
+        if (!user)
+            return send_json(response, 401, { { "error", "unauthorized" } });
+        send_json(response, 200, reply);
+    });
+
+    // The sign-in wall's form: a known account gets a browser session and an access token.
+    server.Post("/api/auth/login", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
+        standin.record(request);
+        std::string fault = standin.fault("login");
+        if (answer_common_fault(standin, fault, request, response, { { "token", "at-slow" } }))
+            return;
+        auto body = json_body(request);
+        std::optional<std::string> email = body ? string_member(*body, "email") : std::nullopt;
+        std::optional<std::string> password = body ? string_member(*body, "password") : std::nullopt;
+        std::optional<std::string> user = email && password ? state.user_of_login(*email, *password) : std::nullopt;
+        if (!user)
+            return send_json(response, 401,
+                fault == "bare-refusal" ? json::object() : json { { "error", "wrong email or password" } });
+        for (const auto& cookie : SigninState::session_cookies(state.begin_browser_session(*user)))
+            response.headers.emplace("Set-Cookie", cookie);
+        json reply = { { "token", state.issue_access_token(*user) }, { "user", { { "id", *user } } } };
+        if (fault == "missing-member")
+            reply.erase("token");
+        else if (fault == "empty-token")
+            reply["token"] = "";
+        send_json(response, 200, reply);
     });
 
     // The hand-off page: a ticket becomes the browser's session cookie, and the browser goes on

@@ -48,6 +48,10 @@ public:
     // A refresh token for `user_id`, as a ticket exchange would give a desktop program.
     std::string issue_refresh_token(const std::string& user_id);
 
+    // An account that the platform's login accepts: `email` with exactly `password`.
+    void add_account(const std::string& email, const std::string& password, const std::string& user_id);
+    std::optional<std::string> user_of_login(const std::string& email, const std::string& password) const;
+
     // Whether the credential is currently valid, and for whom.
     std::optional<std::string> user_of_access_token(const std::string& token) const;
     std::optional<std::string> user_of_refresh_token(const std::string& token) const;
@@ -86,6 +90,11 @@ private:
     std::map<std::string, std::string> m_tickets;
     std::map<std::string, std::string> m_refresh_tokens;
     std::map<std::string, BrowserSession> m_sessions;
+    struct Account {
+        std::string password;
+        std::string user_id;
+    };
+    std::map<std::string, Account> m_accounts;
 };
 
 // Thread-safe; shared between the server's threads and the test.

@@ -69,6 +69,8 @@ TEST_F(LauncherGuard, DecidesWhereAStrayPageGoes)
 
 TEST_F(LauncherGuard, SendsTheWindowBackThreeTimesThenLeavesItOnTheLauncher)
 {
+    // The sign-in wall waits for the platform, so no gate command shows the main window.
+    world.standin().set_fault("entitlements", "hold");
     // The panel page goes to the launcher whenever it loads; a sign-in key ("next") keeps the
     // guard off the panel page itself, which is at home anyway.
     const std::string panel = world.origin() + "/app/probe?next=" + query_value(world.origin() + "/");

@@ -15,6 +15,8 @@ nlohmann::json open_window(const std::string& tag, nlohmann::json args)
 
 TEST_F(PanelWindows, OpenedByTheLabelRuleWithTheirStartScript)
 {
+    // The sign-in wall waits for the platform, so no gate command shows the main window.
+    world.standin().set_fault("entitlements", "hold");
     const std::string http = "http://" + std::string(E2eWorld::panel_host) + ":" + world.port_text();
     // Pages of a window under the default label reach no native command at all.
     nlohmann::json game_calls = nlohmann::json::array({

@@ -33,6 +33,8 @@ bool on_screen(int pid, const std::string& title)
 
 TEST_F(WindowCtl, EachOpChangesTheCallingWindowOnTheScreen)
 {
+    // The sign-in wall waits for the platform, so no gate command shows the main window.
+    world.standin().set_fault("entitlements", "hold");
     const std::string title = "ctl window";
     nlohmann::json panel_calls = nlohmann::json::array({
         ctl("capital", { { "op", "Size" } }),

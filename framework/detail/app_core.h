@@ -44,6 +44,8 @@ struct WindowCore {
     std::optional<Size> pending_size;
     int last_x = 0, last_y = 0;
     int clears_in_flight = 0;
+    bool devtools_open = false;
+    bool devtools_watched = false;
     std::deque<MainTask> after_clear; // loads that wait for the clearing of browsing data
 };
 

@@ -153,6 +153,16 @@ std::expected<std::uint8_t, std::string> as_u8(const nlohmann::json& value)
 
 } // namespace
 
+std::expected<std::uint64_t, ArgError> read_u64(const CommandCall& call, std::string_view key)
+{
+    auto value = read_optional_u64(call, key);
+    if (!value)
+        return std::unexpected(value.error());
+    if (!*value)
+        return std::unexpected(arg_error(call.name, key, detail::missing_required_key(call.name, key)));
+    return **value;
+}
+
 std::expected<std::vector<std::string>, ArgError> read_string_list(
     const CommandCall& call, std::string_view key)
 {

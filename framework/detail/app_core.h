@@ -8,6 +8,7 @@
 #include "framework/detail/event_hub.h"
 #include "framework/detail/gobject_ptr.h"
 #include "framework/detail/main_thread.h"
+#include "framework/detail/resource_table.h"
 #include "framework/window.h"
 
 #include <atomic>
@@ -58,6 +59,7 @@ struct AppCore {
     std::vector<std::string> page_scripts;
     Runtime runtime;
     EventHub events;
+    ResourceTable resources;
 
     // Main thread.
     GObjectPtr<WebKitWebContext> web_context;

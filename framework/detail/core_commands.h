@@ -19,9 +19,15 @@ struct CoreCommand {
     CoreHandler handler;
 };
 
+// The window named by the call's `label` argument, or the calling window when it has none. Every
+// window holds exactly one web view, labelled as the window, so web-view commands use it too;
+// `kind` ("window", "webview") words the failure for an unknown label.
+std::expected<Window, std::string> labelled_or_calling_window(const CommandCall& call, std::string_view kind);
+
 std::span<const CoreCommand> path_commands();
 std::span<const CoreCommand> window_commands();
 std::span<const CoreCommand> webview_commands();
+// The image service and the resources service that closes what it made.
 std::span<const CoreCommand> image_commands();
 
 } // namespace framework::detail

@@ -2,7 +2,6 @@
 #include "framework/detail/app_core.h"
 #include "framework/detail/core_commands.h"
 #include "framework/detail/core_path.h"
-#include "framework/detail/text.h"
 
 #include <filesystem>
 
@@ -61,17 +60,14 @@ CommandResult resolve(CommandCall& call)
 
 CommandResult resolve_directory(CommandCall& call)
 {
-    auto folder = read_optional_u64(call, "directory");
+    auto folder = read_u64(call, "directory");
     if (!folder)
         return std::unexpected(folder.error());
-    if (!*folder)
-        return std::unexpected(
-            invalid_args(call.name, "directory", missing_required_key(call.name, "directory")));
     auto tail = read_optional_string(call, "path");
     if (!tail)
         return std::unexpected(tail.error());
     auto roots = user_folder_roots(identifier(call.app.core()->context));
-    return answer(resolve_known_folder(**folder, tail->value_or(""), roots));
+    return answer(resolve_known_folder(*folder, tail->value_or(""), roots));
 }
 
 constexpr CoreCommand commands[] = {

@@ -32,14 +32,11 @@ CommandResult event_listen(CommandCall& call)
     auto event = read_event_name(call);
     if (!event)
         return std::unexpected(event.error());
-    auto handler = read_optional_u64(call, "handler");
+    auto handler = read_u64(call, "handler");
     if (!handler)
         return std::unexpected(handler.error());
-    if (!*handler)
-        return std::unexpected(
-            invalid_args(call.name, "handler", missing_required_key(call.name, "handler")));
-    call.app.core()->events.add_page_listener(call.webview.label, *event, **handler);
-    return **handler;
+    call.app.core()->events.add_page_listener(call.webview.label, *event, *handler);
+    return *handler;
 }
 
 CommandResult event_unlisten(CommandCall& call)
@@ -153,7 +150,8 @@ const std::map<std::string, Handler, std::less<>>& routes()
         std::map<std::string, Handler, std::less<>> made;
         for (const auto& service : config::framework_services()) {
             for (const auto& command : service.commands) {
-                for (auto installed : { std::span<const CoreCommand>(event_and_app), path_commands(), window_commands() }) {
+                for (auto installed : { std::span<const CoreCommand>(event_and_app), path_commands(), window_commands(),
+                         webview_commands(), image_commands() }) {
                     for (const auto& handled : installed) {
                         if (handled.service == service.name && handled.command == command.name)
                             made.emplace(concat("plugin:", service.name, "|", command.name), handled.handler);

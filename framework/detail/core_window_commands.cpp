@@ -22,18 +22,11 @@ json size_json(PixelSize size)
     return { { "width", size.width }, { "height", size.height } };
 }
 
-// The window named by the call's `label`, or the calling window when there is none.
 std::expected<Window, std::string> target_window(const CommandCall& call)
 {
-    auto label = read_optional_string(call, "label");
-    if (!label)
-        return std::unexpected(label.error());
-    if (!*label)
-        return calling_window(call);
-    if (auto window = call.app.window(**label))
-        return *window;
-    return std::unexpected(concat("window not found: ", **label));
+    return labelled_or_calling_window(call, "window");
 }
+
 
 // A command that answers one item of the target window's snapshot.
 template <auto Pick> CommandResult snapshot_item(CommandCall& call)
@@ -220,6 +213,18 @@ constexpr CoreCommand commands[] = {
 };
 
 } // namespace
+
+std::expected<Window, std::string> labelled_or_calling_window(const CommandCall& call, std::string_view kind)
+{
+    auto label = read_optional_string(call, "label");
+    if (!label)
+        return std::unexpected(label.error());
+    if (!*label)
+        return calling_window(call);
+    if (auto window = call.app.window(**label))
+        return *window;
+    return std::unexpected(concat(kind, " not found: ", **label));
+}
 
 std::span<const CoreCommand> window_commands()
 {

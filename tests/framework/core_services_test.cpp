@@ -4,6 +4,8 @@
 #include "test_app.h"
 #include "x_server.h"
 
+#include <fstream>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -58,17 +60,14 @@ bool maximized_on_server(const std::string& title)
         && state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
 }
 
-// Runs the page of `cases` in a window "main" beside a hidden window "second", compares, and
-// returns the report. A case with a null outcome only has to succeed.
-json run_cases(const std::vector<Case>& cases, const std::string& main_title,
+// Runs `script` in a window "main" beside a hidden window "second" and returns what it reported.
+json run_page(const std::string& script, std::vector<std::string> commands, const std::string& main_title,
     const std::function<void(framework::AppHandle)>& after = {})
 {
-    std::vector<std::string> commands { "report" };
-    for (const auto& c : cases)
-        commands.push_back(c.call[0]);
+    commands.push_back("report");
     json report;
     auto outcome = run_test_app(
-        make_test_context({ { "/index.html", page_with_script(script_for(cases)) } }, { .commands = commands }),
+        make_test_context({ { "/index.html", page_with_script(script) } }, { .commands = commands }),
         [&](framework::CommandCall& call) {
             if (call.name != "report")
                 return false;
@@ -98,6 +97,18 @@ json run_cases(const std::vector<Case>& cases, const std::string& main_title,
         });
     EXPECT_TRUE(outcome) << (outcome ? "" : outcome.error());
     EXPECT_EQ(outcome.value_or(-1), 0);
+    return report;
+}
+
+// Runs the calls of `cases`, compares, and returns the report. A case with a null outcome only
+// has to succeed.
+json run_cases(const std::vector<Case>& cases, const std::string& main_title,
+    const std::function<void(framework::AppHandle)>& after = {})
+{
+    std::vector<std::string> commands;
+    for (const auto& c : cases)
+        commands.push_back(c.call[0]);
+    auto report = run_page(script_for(cases), commands, main_title, after);
     EXPECT_EQ(report.size(), cases.size());
     for (std::size_t i = 0; i < cases.size() && i < report.size(); ++i) {
         SCOPED_TRACE(cases[i].call.dump());
@@ -128,6 +139,14 @@ TEST(CoreServices, WindowQueriesAndMaximising)
         { { "plugin:window|is_visible", { { "label", "second" } } }, ok(false) },
         { { "plugin:window|is_resizable", json::object() }, ok(true) },
         { { "plugin:window|is_fullscreen", json::object() }, ok(false) },
+        { { "plugin:webview|get_all_webviews", json::object() },
+            ok({ { { "label", "second" }, { "windowLabel", "second" } },
+                { { "label", "main" }, { "windowLabel", "main" } } }) },
+        { { "plugin:webview|webview_size", json::object() }, ok({ { "width", 640 }, { "height", 480 } }) },
+        { { "plugin:webview|webview_position", json::object() }, ok({ { "x", 0 }, { "y", 0 } }) },
+        { { "plugin:webview|internal_toggle_devtools", { { "label", "second" } } }, ok(nullptr) },
+        { { "plugin:webview|internal_toggle_devtools", { { "label", "second" } } }, ok(nullptr) },
+        { { "plugin:webview|webview_size", { { "label", "third" } } }, { { "err", "webview not found: third" } } },
         { { "plugin:window|is_maximized", json::object() }, ok(false) },
         { { "plugin:window|internal_toggle_maximize", json::object() }, ok(nullptr) },
         { { "plugin:window|is_maximized", json::object(), true }, ok(true) },
@@ -147,18 +166,86 @@ TEST(CoreServices, WindowQueriesAndMaximising)
     });
     EXPECT_TRUE(maximized_seen);
     ASSERT_EQ(report.size(), cases.size());
+    constexpr std::size_t AT = 6; // the web-view cases before the maximising
     // The private X server has one screen of 1920 by 1080.
-    auto& monitors = report[17]["ok"];
+    auto& monitors = report[AT + 17]["ok"];
     ASSERT_EQ(monitors.size(), 1u);
-    for (const auto& shown : { monitors[0], report[18]["ok"] }) {
+    for (const auto& shown : { monitors[0], report[AT + 18]["ok"] }) {
         SCOPED_TRACE(shown.dump());
         for (const char* key : { "position", "size", "scaleFactor" })
             EXPECT_EQ(shown[key], monitor[key]);
     }
     // Maximised, the window's frame lies on the screen.
-    auto& frame = report[20]["ok"];
+    auto& frame = report[AT + 20]["ok"];
     EXPECT_GE(frame["x"].get<int>(), 0);
     EXPECT_LT(frame["x"].get<int>(), 1920);
+}
+
+// A PNG of the given pixels, as the system's own image writer makes it.
+std::vector<std::uint8_t> png_of(const std::vector<std::uint8_t>& rgba, int width, int height)
+{
+    GdkPixbuf* pixels = gdk_pixbuf_new_from_data(
+        rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4, nullptr, nullptr);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixels, &buffer, &size, "png", nullptr, nullptr));
+    std::vector<std::uint8_t> png(buffer, buffer + size);
+    g_free(buffer);
+    g_object_unref(pixels);
+    return png;
+}
+
+TEST(CoreServices, ImagesRoundTripAndClose)
+{
+    const std::vector<std::uint8_t> pixels { 255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 8, 7, 6 };
+    const auto png = png_of(pixels, 2, 2);
+    const auto png_path = (scratch_folder() / "pixels.png").string();
+    {
+        std::ofstream out(png_path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    std::string script = R"(
+        (async () => {
+          const invoke = (command, args) => window.__HOST__.core.invoke(command, args);
+          try {
+            const attempt = (command, args) => invoke(command, args).then((ok) => ({ ok }), (err) => ({ err }));
+            const read = async (rid) => ({ rgba: await invoke('plugin:image|rgba', { rid }),
+                                           size: await invoke('plugin:image|size', { rid }) });
+            const made = await invoke('plugin:image|new', { rgba: PIXELS, width: 2, height: 2 });
+            const decoded = await invoke('plugin:image|from_bytes', new Uint8Array(PNG));
+            const opened = await invoke('plugin:image|from_path', { path: PATH });
+            const report = { made: await read(made), decoded: await read(decoded), opened: await read(opened) };
+            report.closed = await attempt('plugin:resources|close', { rid: made });
+            report.after = await attempt('plugin:image|size', { rid: made });
+            report.again = await attempt('plugin:resources|close', { rid: made });
+            report.mismatch = await attempt('plugin:image|new', { rgba: PIXELS, width: 3, height: 2 });
+            report.garbage = await attempt('plugin:image|from_bytes', { bytes: [1, 2, 3] });
+            await invoke('report', report);
+          } catch (error) { await invoke('report', { failure: String(error) }); }
+        })();
+    )";
+    auto put = [&](std::string_view name, const json& value) {
+        for (auto at = script.find(name); at != std::string::npos; at = script.find(name, at))
+            script.replace(at, name.size(), value.dump());
+    };
+    put("PIXELS", pixels);
+    put("PNG", png);
+    put("PATH", png_path);
+    auto report = run_page(script,
+        { "plugin:image|new", "plugin:image|from_bytes", "plugin:image|from_path", "plugin:image|rgba",
+            "plugin:image|size", "plugin:resources|close" },
+        "framework-test-images");
+    ASSERT_FALSE(report.contains("failure")) << report.dump();
+    const json read { { "rgba", pixels }, { "size", { { "width", 2 }, { "height", 2 } } } };
+    EXPECT_EQ(report["made"], read);
+    EXPECT_EQ(report["decoded"], read);
+    EXPECT_EQ(report["opened"], read);
+    EXPECT_EQ(report["closed"], json({ { "ok", nullptr } }));
+    EXPECT_TRUE(report["after"].contains("err")) << report.dump();
+    EXPECT_TRUE(report["again"].contains("err")) << report.dump();
+    EXPECT_EQ(report["mismatch"],
+        json({ { "err", "the RGBA data of 16 bytes does not fit an image of 3 by 2" } }));
+    EXPECT_TRUE(report["garbage"].contains("err")) << report.dump();
 }
 
 } // namespace

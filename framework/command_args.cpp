@@ -122,7 +122,8 @@ namespace {
 
 // The array under `key`, each element converted by `convert`, which names the element's type.
 template <class T, class Convert>
-std::expected<std::vector<T>, ArgError> read_list(const CommandCall& call, std::string_view key, Convert convert)
+std::expected<std::vector<T>, ArgError> read_list(
+    const CommandCall& call, std::string_view key, Convert convert)
 {
     auto found = find(call.body, call.name, key);
     if (!found)

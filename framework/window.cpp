@@ -210,9 +210,8 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
     bool handled = false;
     auto hooks = window.load_failed_hooks;
     for (auto& hook : hooks) {
-        detail::call_guarded("load hook failed", [&] {
-            handled = hook(failure) == LoadFailureAction::Handled || handled;
-        });
+        detail::call_guarded(
+            "load hook failed", [&] { handled = hook(failure) == LoadFailureAction::Handled || handled; });
     }
     return handled;
 }
@@ -498,9 +497,9 @@ WindowResult Window::toggle_devtools()
             webkit_settings_set_enable_developer_extras(settings, TRUE);
         if (!window.devtools_watched) {
             // Closed by the user from the tools' own window, the tools open again on the next toggle.
-            g_signal_connect(inspector, "closed", G_CALLBACK(+[](WebKitWebInspector*, gpointer data) {
-                core_of(data)->devtools_open = false;
-            }), &window);
+            g_signal_connect(inspector, "closed",
+                G_CALLBACK(+[](WebKitWebInspector*, gpointer data) { core_of(data)->devtools_open = false; }),
+                &window);
             window.devtools_watched = true;
         }
         webkit_web_inspector_show(inspector);

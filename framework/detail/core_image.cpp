@@ -45,7 +45,8 @@ std::expected<RgbaImage, std::string> image_from_rgba(
         || rgba.size() != width * height * 4)
         return std::unexpected(concat("the RGBA data of ", std::to_string(rgba.size()),
             " bytes does not fit an image of ", std::to_string(width), " by ", std::to_string(height)));
-    return RgbaImage { std::move(rgba), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height) };
+    return RgbaImage { std::move(rgba), static_cast<std::uint32_t>(width),
+        static_cast<std::uint32_t>(height) };
 }
 
 std::expected<RgbaImage, std::string> image_from_bytes(const std::vector<std::uint8_t>& bytes)

@@ -125,39 +125,82 @@ std::string path_resolve(const std::vector<std::string>& parts, std::string_view
         if (path_is_absolute(*part))
             return path_normalize(resolved);
     }
-    return path_normalize(resolved.empty() ? std::string(working_folder) : concat(working_folder, "/", resolved));
+    return path_normalize(
+        resolved.empty() ? std::string(working_folder) : concat(working_folder, "/", resolved));
 }
 
 std::expected<std::string, std::string> resolve_known_folder(
     std::uint64_t folder, std::string_view tail, const FolderRoots& roots)
 {
-    auto app = [&](const std::string& root) { return root.empty() ? root : concat(root, "/", roots.identifier); };
+    auto app
+        = [&](const std::string& root) { return root.empty() ? root : concat(root, "/", roots.identifier); };
     std::string base;
     switch (static_cast<KnownFolder>(folder)) {
-    case KnownFolder::Audio: base = roots.music; break;
-    case KnownFolder::Cache: base = roots.cache; break;
-    case KnownFolder::Config: base = roots.config; break;
+    case KnownFolder::Audio:
+        base = roots.music;
+        break;
+    case KnownFolder::Cache:
+        base = roots.cache;
+        break;
+    case KnownFolder::Config:
+        base = roots.config;
+        break;
     case KnownFolder::Data:
-    case KnownFolder::LocalData: base = roots.data; break;
-    case KnownFolder::Document: base = roots.documents; break;
-    case KnownFolder::Download: base = roots.downloads; break;
-    case KnownFolder::Picture: base = roots.pictures; break;
-    case KnownFolder::Public: base = roots.public_share; break;
-    case KnownFolder::Video: base = roots.videos; break;
+    case KnownFolder::LocalData:
+        base = roots.data;
+        break;
+    case KnownFolder::Document:
+        base = roots.documents;
+        break;
+    case KnownFolder::Download:
+        base = roots.downloads;
+        break;
+    case KnownFolder::Picture:
+        base = roots.pictures;
+        break;
+    case KnownFolder::Public:
+        base = roots.public_share;
+        break;
+    case KnownFolder::Video:
+        base = roots.videos;
+        break;
     case KnownFolder::Resource:
-    case KnownFolder::Executable: base = roots.executable_folder; break;
-    case KnownFolder::Temp: base = roots.temp; break;
-    case KnownFolder::AppConfig: base = app(roots.config); break;
+    case KnownFolder::Executable:
+        base = roots.executable_folder;
+        break;
+    case KnownFolder::Temp:
+        base = roots.temp;
+        break;
+    case KnownFolder::AppConfig:
+        base = app(roots.config);
+        break;
     case KnownFolder::AppData:
-    case KnownFolder::AppLocalData: base = app(roots.data); break;
-    case KnownFolder::AppCache: base = app(roots.cache); break;
-    case KnownFolder::AppLog: base = roots.data.empty() ? "" : concat(app(roots.data), "/logs"); break;
-    case KnownFolder::Desktop: base = roots.desktop; break;
-    case KnownFolder::Font: base = roots.data.empty() ? "" : concat(roots.data, "/fonts"); break;
-    case KnownFolder::Home: base = roots.home; break;
-    case KnownFolder::Runtime: base = roots.runtime; break;
-    case KnownFolder::Template: base = roots.templates; break;
-    default: return std::unexpected(concat("unknown folder ", std::to_string(folder)));
+    case KnownFolder::AppLocalData:
+        base = app(roots.data);
+        break;
+    case KnownFolder::AppCache:
+        base = app(roots.cache);
+        break;
+    case KnownFolder::AppLog:
+        base = roots.data.empty() ? "" : concat(app(roots.data), "/logs");
+        break;
+    case KnownFolder::Desktop:
+        base = roots.desktop;
+        break;
+    case KnownFolder::Font:
+        base = roots.data.empty() ? "" : concat(roots.data, "/fonts");
+        break;
+    case KnownFolder::Home:
+        base = roots.home;
+        break;
+    case KnownFolder::Runtime:
+        base = roots.runtime;
+        break;
+    case KnownFolder::Template:
+        base = roots.templates;
+        break;
+    default:
+        return std::unexpected(concat("unknown folder ", std::to_string(folder)));
     }
     if (base.empty())
         return std::unexpected(std::string("unknown path"));

@@ -46,9 +46,29 @@ struct FolderRoots {
 // The "app" folders are the user's folder of that kind and the application's identifier; the
 // log folder is the app data folder's "logs". `tail`, when given, is joined under the folder.
 enum class KnownFolder : std::uint64_t {
-    Audio = 1, Cache, Config, Data, LocalData, Document, Download, Picture, Public, Video, Resource,
-    Temp, AppConfig, AppData, AppLocalData, AppCache, AppLog, Desktop, Executable, Font, Home,
-    Runtime, Template
+    Audio = 1,
+    Cache,
+    Config,
+    Data,
+    LocalData,
+    Document,
+    Download,
+    Picture,
+    Public,
+    Video,
+    Resource,
+    Temp,
+    AppConfig,
+    AppData,
+    AppLocalData,
+    AppCache,
+    AppLog,
+    Desktop,
+    Executable,
+    Font,
+    Home,
+    Runtime,
+    Template
 };
 
 std::expected<std::string, std::string> resolve_known_folder(

@@ -27,7 +27,6 @@ std::expected<Window, std::string> target_window(const CommandCall& call)
     return labelled_or_calling_window(call, "window");
 }
 
-
 // A command that answers one item of the target window's snapshot.
 template <auto Pick> CommandResult snapshot_item(CommandCall& call)
 {
@@ -187,16 +186,21 @@ constexpr CoreCommand commands[] = {
     { "window", "primary_monitor", primary_monitor },
     { "window", "monitor_from_point", monitor_from_point },
     { "window", "cursor_position", cursor_position },
-    { "window", "inner_position", snapshot_item<[](const WindowSnapshot& s) { return point_json(s.inner_position); }> },
-    { "window", "outer_position", snapshot_item<[](const WindowSnapshot& s) { return point_json(s.outer_position); }> },
-    { "window", "inner_size", snapshot_item<[](const WindowSnapshot& s) { return size_json(s.inner_size); }> },
-    { "window", "outer_size", snapshot_item<[](const WindowSnapshot& s) { return size_json(s.outer_size); }> },
+    { "window", "inner_position",
+        snapshot_item<[](const WindowSnapshot& s) { return point_json(s.inner_position); }> },
+    { "window", "outer_position",
+        snapshot_item<[](const WindowSnapshot& s) { return point_json(s.outer_position); }> },
+    { "window", "inner_size",
+        snapshot_item<[](const WindowSnapshot& s) { return size_json(s.inner_size); }> },
+    { "window", "outer_size",
+        snapshot_item<[](const WindowSnapshot& s) { return size_json(s.outer_size); }> },
     { "window", "scale_factor", snapshot_item<[](const WindowSnapshot& s) { return json(s.scale_factor); }> },
     { "window", "theme", theme },
     { "window", "title", snapshot_item<[](const WindowSnapshot& s) { return json(s.title); }> },
     { "window", "activity_name", not_on_this_platform },
     { "window", "scene_identifier", not_on_this_platform },
-    { "window", "is_always_on_top", snapshot_item<[](const WindowSnapshot& s) { return json(s.always_on_top); }> },
+    { "window", "is_always_on_top",
+        snapshot_item<[](const WindowSnapshot& s) { return json(s.always_on_top); }> },
     { "window", "is_closable", snapshot_item<[](const WindowSnapshot& s) { return json(s.closable); }> },
     { "window", "is_decorated", snapshot_item<[](const WindowSnapshot& s) { return json(s.decorated); }> },
     { "window", "is_enabled", snapshot_item<[](const WindowSnapshot& s) { return json(s.enabled); }> },

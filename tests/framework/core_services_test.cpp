@@ -146,7 +146,8 @@ TEST(CoreServices, WindowQueriesAndMaximising)
         { { "plugin:webview|webview_position", json::object() }, ok({ { "x", 0 }, { "y", 0 } }) },
         { { "plugin:webview|internal_toggle_devtools", { { "label", "second" } } }, ok(nullptr) },
         { { "plugin:webview|internal_toggle_devtools", { { "label", "second" } } }, ok(nullptr) },
-        { { "plugin:webview|webview_size", { { "label", "third" } } }, { { "err", "webview not found: third" } } },
+        { { "plugin:webview|webview_size", { { "label", "third" } } },
+            { { "err", "webview not found: third" } } },
         { { "plugin:window|is_maximized", json::object() }, ok(false) },
         { { "plugin:window|internal_toggle_maximize", json::object() }, ok(nullptr) },
         { { "plugin:window|is_maximized", json::object(), true }, ok(true) },
@@ -243,8 +244,8 @@ TEST(CoreServices, ImagesRoundTripAndClose)
     EXPECT_EQ(report["closed"], json({ { "ok", nullptr } }));
     EXPECT_TRUE(report["after"].contains("err")) << report.dump();
     EXPECT_TRUE(report["again"].contains("err")) << report.dump();
-    EXPECT_EQ(report["mismatch"],
-        json({ { "err", "the RGBA data of 16 bytes does not fit an image of 3 by 2" } }));
+    EXPECT_EQ(
+        report["mismatch"], json({ { "err", "the RGBA data of 16 bytes does not fit an image of 3 by 2" } }));
     EXPECT_TRUE(report["garbage"].contains("err")) << report.dump();
 }
 

@@ -119,7 +119,8 @@ TEST(PageCalls, RoundTripFromTheLocalOrigin)
         { { "plugin:path|join", { { "paths", { "/a", "b/../c" } } } }, { { "ok", "/a/c" } } },
         { { "plugin:path|join", { { "paths", "/a" } } },
             { { "err",
-                "invalid args `paths` for command `plugin:path|join`: invalid type: string \"/a\", expected a "
+                "invalid args `paths` for command `plugin:path|join`: invalid type: string \"/a\", expected "
+                "a "
                 "sequence" } } },
         { { "plugin:tray|new", json::object() }, { { "err", "Command plugin:tray|new not found" } } },
         { { "plugin:event|listen", json::object() },

@@ -118,6 +118,65 @@ std::expected<std::optional<std::uint64_t>, ArgError> read_optional_u64(
     return read_optional<std::uint64_t>(body, command, key, as_u64);
 }
 
+namespace {
+
+// The array under `key`, each element converted by `convert`, which names the element's type.
+template <class T, class Convert>
+std::expected<std::vector<T>, ArgError> read_list(
+    const CommandCall& call, std::string_view key, Convert convert)
+{
+    auto found = find(call.body, call.name, key);
+    if (!found)
+        return std::unexpected(found.error());
+    if (!*found)
+        return std::unexpected(arg_error(call.name, key, detail::missing_required_key(call.name, key)));
+    if (!(*found)->is_array())
+        return std::unexpected(arg_error(call.name, key, detail::invalid_type(**found, "a sequence")));
+    std::vector<T> items;
+    items.reserve((*found)->size());
+    for (const auto& element : **found) {
+        auto item = convert(element);
+        if (!item)
+            return std::unexpected(arg_error(call.name, key, item.error()));
+        items.push_back(std::move(*item));
+    }
+    return items;
+}
+
+std::expected<std::uint8_t, std::string> as_u8(const nlohmann::json& value)
+{
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= 255)
+        return static_cast<std::uint8_t>(value.get<std::uint64_t>());
+    if (value.is_number_integer())
+        return std::unexpected(detail::invalid_value(value, "u8"));
+    return std::unexpected(detail::invalid_type(value, "u8"));
+}
+
+} // namespace
+
+std::expected<std::uint64_t, ArgError> read_u64(const CommandCall& call, std::string_view key)
+{
+    auto value = read_optional_u64(call, key);
+    if (!value)
+        return std::unexpected(value.error());
+    if (!*value)
+        return std::unexpected(arg_error(call.name, key, detail::missing_required_key(call.name, key)));
+    return **value;
+}
+
+std::expected<std::vector<std::string>, ArgError> read_string_list(
+    const CommandCall& call, std::string_view key)
+{
+    return read_list<std::string>(call, key, as_string);
+}
+
+std::expected<std::vector<std::uint8_t>, ArgError> read_bytes(const CommandCall& call, std::string_view key)
+{
+    if (const auto* bytes = std::get_if<Bytes>(&call.body))
+        return *bytes;
+    return read_list<std::uint8_t>(call, key, as_u8);
+}
+
 std::expected<std::string, ArgError> read_string(const CommandCall& call, std::string_view key)
 {
     return read_string(call.body, call.name, key);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace framework {
 
@@ -37,6 +38,14 @@ std::expected<std::optional<double>, ArgError> read_optional_f64(
 // A JSON integer from 0 to 18446744073709551615.
 std::expected<std::optional<std::uint64_t>, ArgError> read_optional_u64(
     const CommandCall& call, std::string_view key);
+
+// A JSON integer from 0 to 18446744073709551615; absent or null gives the missing-key error.
+std::expected<std::uint64_t, ArgError> read_u64(const CommandCall& call, std::string_view key);
+// A JSON array of strings; absent or null gives the missing-key error.
+std::expected<std::vector<std::string>, ArgError> read_string_list(
+    const CommandCall& call, std::string_view key);
+// Raw bytes: the call's own bytes payload, or a JSON array of integers from 0 to 255 under `key`.
+std::expected<std::vector<std::uint8_t>, ArgError> read_bytes(const CommandCall& call, std::string_view key);
 
 // The same reads over a bare body, for code that holds no CommandCall (tests, core services).
 std::expected<std::string, ArgError> read_string(

@@ -210,9 +210,8 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
     bool handled = false;
     auto hooks = window.load_failed_hooks;
     for (auto& hook : hooks) {
-        detail::call_guarded("load hook failed", [&] {
-            handled = hook(failure) == LoadFailureAction::Handled || handled;
-        });
+        detail::call_guarded(
+            "load hook failed", [&] { handled = hook(failure) == LoadFailureAction::Handled || handled; });
     }
     return handled;
 }
@@ -428,6 +427,83 @@ std::expected<Size, std::string> Window::inner_size()
         int width = 0, height = 0;
         gtk_window_get_size(window.window, &width, &height);
         return Size { static_cast<double>(width), static_cast<double>(height) };
+    });
+}
+
+std::expected<WindowSnapshot, std::string> Window::snapshot()
+{
+    return on_window(m_core, [](WindowCore& window) -> std::expected<WindowSnapshot, std::string> {
+        GtkWidget* widget = GTK_WIDGET(window.window);
+        WindowSnapshot shot;
+        shot.scale_factor = gtk_widget_get_scale_factor(widget);
+        const int scale = shot.scale_factor;
+        const char* title = gtk_window_get_title(window.window);
+        shot.title = title ? title : "";
+        int width = 0, height = 0;
+        gtk_window_get_size(window.window, &width, &height);
+        shot.inner_size = { width * scale, height * scale };
+        shot.outer_size = shot.inner_size;
+        if (GdkWindow* surface = gtk_widget_get_window(widget)) {
+            int x = 0, y = 0;
+            gdk_window_get_origin(surface, &x, &y);
+            shot.inner_position = { x * scale, y * scale };
+            GdkRectangle frame;
+            gdk_window_get_frame_extents(surface, &frame);
+            shot.outer_position = { frame.x * scale, frame.y * scale };
+            shot.outer_size = { frame.width * scale, frame.height * scale };
+            GdkWindowState state = gdk_window_get_state(surface);
+            shot.always_on_top = (state & GDK_WINDOW_STATE_ABOVE) != 0;
+            shot.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+            shot.minimized = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        }
+        GtkAllocation area;
+        gtk_widget_get_allocation(GTK_WIDGET(window.webview), &area);
+        shot.webview_position = { area.x * scale, area.y * scale };
+        shot.webview_size = { area.width * scale, area.height * scale };
+        shot.closable = gtk_window_get_deletable(window.window);
+        shot.decorated = gtk_window_get_decorated(window.window);
+        shot.enabled = gtk_widget_get_sensitive(widget);
+        shot.focused = gtk_window_is_active(window.window);
+        shot.maximized = gtk_window_is_maximized(window.window);
+        shot.resizable = gtk_window_get_resizable(window.window);
+        shot.visible = gtk_widget_get_visible(widget);
+        return shot;
+    });
+}
+
+WindowResult Window::toggle_maximize()
+{
+    return update(m_core, [](WindowCore& window) {
+        bool maximize = !gtk_window_is_maximized(window.window);
+        if (maximize)
+            gtk_window_maximize(window.window);
+        else
+            gtk_window_unmaximize(window.window);
+        requested(window, [maximize](auto& state) { state.maximized = maximize; });
+    });
+}
+
+WindowResult Window::toggle_devtools()
+{
+    return update(m_core, [](WindowCore& window) {
+        WebKitWebInspector* inspector = webkit_web_view_get_inspector(window.webview);
+        if (window.devtools_open) {
+            webkit_web_inspector_close(inspector);
+            window.devtools_open = false;
+            return;
+        }
+        WebKitSettings* settings = webkit_web_view_get_settings(window.webview);
+        if (!webkit_settings_get_enable_developer_extras(settings))
+            webkit_settings_set_enable_developer_extras(settings, TRUE);
+        if (!window.devtools_watched) {
+            // Closed by the user from the tools' own window, the tools open again on the next toggle.
+            g_signal_connect(inspector, "closed",
+                G_CALLBACK(+[](WebKitWebInspector*, gpointer data) { core_of(data)->devtools_open = false; }),
+                &window);
+            window.devtools_watched = true;
+        }
+        webkit_web_inspector_show(inspector);
+        window.devtools_open = true;
     });
 }
 

@@ -74,6 +74,40 @@ struct WindowRequestedState {
     std::string title;
 };
 
+// Whole device pixels on the screen.
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+};
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// What the display server shows of a window at one moment, in device pixels (logical pixels
+// times the scale factor).
+struct WindowSnapshot {
+    std::string title;
+    PixelPoint inner_position; // the content area's top left corner on the screen
+    PixelPoint outer_position; // the frame's, window manager's decoration included
+    PixelSize inner_size;
+    PixelSize outer_size;
+    PixelPoint webview_position; // within the window's content area
+    PixelSize webview_size;
+    int scale_factor = 1;
+    bool always_on_top = false;
+    bool closable = true;
+    bool decorated = true;
+    bool enabled = true;
+    bool focused = false;
+    bool fullscreen = false;
+    bool maximized = false;
+    bool minimized = false;
+    bool resizable = true;
+    bool visible = false;
+};
+
 enum class WindowEventKind { Focused, Unfocused, Resized, Moved, CloseRequested, Destroyed };
 
 struct WindowEvent {
@@ -134,6 +168,12 @@ public:
     std::expected<bool, std::string> is_visible();
     std::expected<bool, std::string> is_focused();
     std::expected<Size, std::string> inner_size();
+    std::expected<WindowSnapshot, std::string> snapshot();
+    // Maximises a window that is not maximised, and restores one that is.
+    WindowResult toggle_maximize();
+    // Opens the engine's developer tools for this window's web view, or closes them when they
+    // are open. The engine's developer extras are switched on by the first opening only.
+    WindowResult toggle_devtools();
 
     // The top-level document's current address.
     std::expected<std::string, std::string> url();

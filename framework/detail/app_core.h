@@ -8,6 +8,7 @@
 #include "framework/detail/event_hub.h"
 #include "framework/detail/gobject_ptr.h"
 #include "framework/detail/main_thread.h"
+#include "framework/detail/resource_table.h"
 #include "framework/window.h"
 
 #include <atomic>
@@ -44,6 +45,8 @@ struct WindowCore {
     std::optional<Size> pending_size;
     int last_x = 0, last_y = 0;
     int clears_in_flight = 0;
+    bool devtools_open = false;
+    bool devtools_watched = false;
     std::deque<MainTask> after_clear; // loads that wait for the clearing of browsing data
 };
 
@@ -56,6 +59,7 @@ struct AppCore {
     std::vector<std::string> page_scripts;
     Runtime runtime;
     EventHub events;
+    ResourceTable resources;
 
     // Main thread.
     GObjectPtr<WebKitWebContext> web_context;

@@ -3,6 +3,7 @@
 #include "config/framework_commands.h"
 #include "framework/command_args.h"
 #include "framework/detail/app_core.h"
+#include "framework/detail/core_commands.h"
 #include "framework/detail/event_hub.h"
 #include "framework/detail/text.h"
 
@@ -14,7 +15,7 @@ namespace framework::detail {
 
 namespace {
 
-using Handler = CommandResult (*)(CommandCall&);
+using Handler = CoreHandler;
 
 std::expected<std::string, std::string> read_event_name(const CommandCall& call)
 {
@@ -31,14 +32,11 @@ CommandResult event_listen(CommandCall& call)
     auto event = read_event_name(call);
     if (!event)
         return std::unexpected(event.error());
-    auto handler = read_optional_u64(call, "handler");
+    auto handler = read_u64(call, "handler");
     if (!handler)
         return std::unexpected(handler.error());
-    if (!*handler)
-        return std::unexpected(
-            invalid_args(call.name, "handler", missing_required_key(call.name, "handler")));
-    call.app.core()->events.add_page_listener(call.webview.label, *event, **handler);
-    return **handler;
+    call.app.core()->events.add_page_listener(call.webview.label, *event, *handler);
+    return *handler;
 }
 
 CommandResult event_unlisten(CommandCall& call)
@@ -129,15 +127,7 @@ CommandResult app_listener(CommandCall&)
     return nullptr;
 }
 
-// The handlers of the installed services, by service and command name as the table of framework
-// commands names them.
-struct Handled {
-    std::string_view service;
-    std::string_view command;
-    Handler handler;
-};
-
-constexpr Handled installed[] = {
+constexpr CoreCommand event_and_app[] = {
     { "event", "listen", event_listen },
     { "event", "unlisten", event_unlisten },
     { "event", "emit", event_emit },
@@ -160,9 +150,12 @@ const std::map<std::string, Handler, std::less<>>& routes()
         std::map<std::string, Handler, std::less<>> made;
         for (const auto& service : config::framework_services()) {
             for (const auto& command : service.commands) {
-                for (const auto& handled : installed) {
-                    if (handled.service == service.name && handled.command == command.name)
-                        made.emplace(concat("plugin:", service.name, "|", command.name), handled.handler);
+                for (auto installed : { std::span<const CoreCommand>(event_and_app), path_commands(),
+                         window_commands(), webview_commands(), image_commands() }) {
+                    for (const auto& handled : installed) {
+                        if (handled.service == service.name && handled.command == command.name)
+                            made.emplace(concat("plugin:", service.name, "|", command.name), handled.handler);
+                    }
                 }
             }
         }

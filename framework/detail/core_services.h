@@ -1,7 +1,8 @@
 #pragma once
 
-// The framework's own services behind the "plugin:" command names. Only the event and the
-// application services are installed; every other "plugin:" name is answered as not found.
+// The framework's own services behind the "plugin:" command names. The tray and the menu
+// services are not installed: their names, like every name the table of framework commands does
+// not hold, are answered as not found.
 
 #include "framework/command_call.h"
 

@@ -116,7 +116,13 @@ TEST(PageCalls, RoundTripFromTheLocalOrigin)
         { { "plugin:app|identifier", json::object() }, { { "ok", "org.example.framework-test" } } },
         { { "plugin:app|framework_version", json::object() }, { { "ok", "1.0.0" } } },
         { { "plugin:app|supports_multiple_windows", json::object() }, { { "ok", true } } },
-        { { "plugin:path|join", json::object() }, { { "err", "Command plugin:path|join not found" } } },
+        { { "plugin:path|join", { { "paths", { "/a", "b/../c" } } } }, { { "ok", "/a/c" } } },
+        { { "plugin:path|join", { { "paths", "/a" } } },
+            { { "err",
+                "invalid args `paths` for command `plugin:path|join`: invalid type: string \"/a\", expected "
+                "a "
+                "sequence" } } },
+        { { "plugin:tray|new", json::object() }, { { "err", "Command plugin:tray|new not found" } } },
         { { "plugin:event|listen", json::object() },
             { { "err",
                 "invalid args `event` for command `plugin:event|listen`: command plugin:event|listen missing "

@@ -54,7 +54,7 @@ config::AccessRules rules_for(const Grants& grants)
 const std::vector<std::string> core_commands { "plugin:event|listen", "plugin:event|unlisten",
     "plugin:event|emit", "plugin:event|emit_to", "plugin:app|name", "plugin:app|version",
     "plugin:app|identifier", "plugin:app|framework_version", "plugin:app|bundle_type",
-    "plugin:app|supports_multiple_windows", "plugin:path|join" };
+    "plugin:app|supports_multiple_windows", "plugin:path|join", "plugin:tray|new" };
 
 const std::filesystem::path& scratch_folder()
 {

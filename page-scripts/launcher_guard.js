@@ -105,6 +105,13 @@
     return record.n | 0;
   }
 
+  // The mark tells the sign-in wall, which runs next, that this document is on its way out, so
+  // that it does not draw over it when its own request is cancelled by the navigation.
+  function leave(target) {
+    window.__KV_SCOPE_LEAVING__ = true;
+    window.location.replace(target);
+  }
+
   function bounceThroughAddress(here, target) {
     var seen = 0;
     try {
@@ -117,7 +124,7 @@
     try {
       var address = new AddressOf(target);
       address.searchParams.set(FALLBACK_KEY, String(seen + 1));
-      window.location.replace(address.href);
+      leave(address.href);
     } catch (error) {
       // The page stays as it is.
     }
@@ -142,7 +149,7 @@
       return;
     }
     // A replacement, so that the launcher page does not stay in the window's history.
-    window.location.replace(target);
+    leave(target);
   } catch (error) {
     // The guard never breaks a page.
   }

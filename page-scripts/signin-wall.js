@@ -194,7 +194,17 @@
       curtain = null;
     };
 
-    // Resolves "in", "out" or "unreachable"; never rejects.
+    // Leaving a document cancels its requests, the ask among them, and a wall drawn on that
+    // failure would cancel the very navigation that is leaving (window.stop() and document.open()
+    // both end it). The engine sends "beforeunload" only when the document has finished loading;
+    // the launcher guard, which sends a window away before this script runs, leaves its own mark.
+    let unloading = false;
+    let gone = false;
+    window.addEventListener('beforeunload', guarded(() => { unloading = true; }));
+    window.addEventListener('pagehide', guarded(() => { gone = true; }));
+    const leaving = () => unloading || window.__KV_SCOPE_LEAVING__ === true;
+
+    // Resolves "in", "out", "unreachable" or "left" (see `fail`); never rejects.
     const ask = () => new Promise((resolve) => {
       if (FORCE_OFFLINE) {
         resolve('unreachable');
@@ -209,9 +219,11 @@
       const timer = setTimeout(() => {
         try { if (controller) controller.abort(); } catch (e) { /* nothing to stop */ }
       }, ASK_LIMIT_MS);
+      // A request that fails while the document is being left was most likely cancelled by
+      // that navigation; the caller tells the two apart.
       const fail = () => {
         clearTimeout(timer);
-        resolve('unreachable');
+        resolve(leaving() ? 'left' : 'unreachable');
       };
       try {
         const headers = { Accept: 'application/json' };
@@ -230,7 +242,7 @@
           } else {
             response.json().then((value) => {
               resolve(value && value.user && value.user.id ? 'in' : 'out');
-            }, () => resolve('unreachable'));
+            }, () => resolve(leaving() ? 'left' : 'unreachable'));
           }
         }).catch(fail);
       } catch (e) {
@@ -363,6 +375,14 @@
       else document.getElementById('again').addEventListener('click', guarded(() => location.reload()));
     };
 
+    const drawWhenParsed = (state) => {
+      if (document.readyState === 'loading') {
+        document.addEventListener('DOMContentLoaded', guarded(() => wall(state)), { once: true });
+      } else {
+        wall(state);
+      }
+    };
+
     watchSignOut();
     putCurtain();
     ask().then(guarded((state) => {
@@ -370,10 +390,14 @@
         dropCurtain();
         tell('kavel_gate_open');
         share();
-      } else if (document.readyState === 'loading') {
-        document.addEventListener('DOMContentLoaded', guarded(() => wall(state)), { once: true });
+      } else if (state === 'left') {
+        // A navigation that did not replace the document after all (an answer without content,
+        // a download) still ends on the offline wall, an ask limit later.
+        setTimeout(guarded(() => {
+          if (!gone) drawWhenParsed('unreachable');
+        }), ASK_LIMIT_MS);
       } else {
-        wall(state);
+        drawWhenParsed(state);
       }
     }));
   } catch (e) {

@@ -67,12 +67,7 @@ TEST_F(LauncherGuard, DecidesWhereAStrayPageGoes)
     }
 }
 
-// FIXME: since the sign-in wall runs in the main window, a top-level location.replace made while
-// the wall's entitlements request is in flight is never carried out by WebKitGTK (the page stays,
-// fully loaded; no request for the new address reaches the stand-in), so the guard's bounce never
-// happens there. A fetch the page itself starts after loading does not block it. Enable this test
-// again once that interplay is understood and mended.
-TEST_F(LauncherGuard, DISABLED_SendsTheWindowBackThreeTimesThenLeavesItOnTheLauncher)
+TEST_F(LauncherGuard, SendsTheWindowBackThreeTimesThenLeavesItOnTheLauncher)
 {
     // The sign-in wall waits for the platform, so no gate command shows the main window.
     world.standin().set_fault("entitlements", "hold");

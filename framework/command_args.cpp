@@ -164,6 +164,18 @@ std::expected<std::uint64_t, ArgError> read_u64(const CommandCall& call, std::st
     return **value;
 }
 
+std::expected<bool, ArgError> read_bool(const CommandCall& call, std::string_view key)
+{
+    auto found = find(call.body, call.name, key);
+    if (!found)
+        return std::unexpected(found.error());
+    if (!*found)
+        return std::unexpected(arg_error(call.name, key, detail::missing_required_key(call.name, key)));
+    if (!(*found)->is_boolean())
+        return std::unexpected(arg_error(call.name, key, detail::invalid_type(**found, "a boolean")));
+    return (*found)->get<bool>();
+}
+
 std::expected<std::vector<std::string>, ArgError> read_string_list(
     const CommandCall& call, std::string_view key)
 {

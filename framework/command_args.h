@@ -41,6 +41,8 @@ std::expected<std::optional<std::uint64_t>, ArgError> read_optional_u64(
 
 // A JSON integer from 0 to 18446744073709551615; absent or null gives the missing-key error.
 std::expected<std::uint64_t, ArgError> read_u64(const CommandCall& call, std::string_view key);
+// A JSON boolean; absent or null gives the missing-key error.
+std::expected<bool, ArgError> read_bool(const CommandCall& call, std::string_view key);
 // A JSON array of strings; absent or null gives the missing-key error.
 std::expected<std::vector<std::string>, ArgError> read_string_list(
     const CommandCall& call, std::string_view key);

@@ -163,6 +163,9 @@ void on_destroy(GtkWidget*, gpointer data)
     window.after_clear.clear();
     window.window = nullptr;
     window.webview = nullptr;
+    window.content = nullptr;
+    window.menu_bar = nullptr;
+    window.accelerators = nullptr;
     auto app = window.app.lock();
     if (!app)
         return;
@@ -660,7 +663,12 @@ std::expected<Window, std::string> create_window_on_main(
         gtk_window_maximize(window);
     if (options.fullscreen)
         gtk_window_fullscreen(window);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    // A box, so that a menu bar can be packed above the web view later.
+    auto* box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+    gtk_box_pack_end(box, GTK_WIDGET(view), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(box));
+    gtk_widget_show(GTK_WIDGET(box));
+    core->content = box;
 
     WindowCore* raw = core.get();
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), raw);

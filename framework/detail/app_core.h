@@ -35,6 +35,10 @@ struct WindowCore {
     // Main thread.
     GtkWindow* window = nullptr; // owned by GTK's toplevel list until destroyed
     WebKitWebView* webview = nullptr; // owned by the window
+    GtkBox* content = nullptr; // owned by the window; holds the menu bar and the web view
+    GtkWidget* menu_bar = nullptr; // owned by content, null while the window has no menu
+    GtkAccelGroup* accelerators = nullptr; // owned by the window once made
+    std::optional<ResourceId> menu; // the menu the bar shows
     std::vector<WindowEventListener> event_listeners;
     std::vector<LoadFinishedHook> load_finished_hooks;
     std::vector<LoadFailedHook> load_failed_hooks;
@@ -60,6 +64,8 @@ struct AppCore {
     Runtime runtime;
     EventHub events;
     ResourceTable resources;
+    // Main thread. The application's menu, which every window without a menu of its own shows.
+    std::optional<ResourceId> app_menu;
 
     // Main thread.
     GObjectPtr<WebKitWebContext> web_context;

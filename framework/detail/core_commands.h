@@ -29,5 +29,7 @@ std::span<const CoreCommand> window_commands();
 std::span<const CoreCommand> webview_commands();
 // The image service and the resources service that closes what it made.
 std::span<const CoreCommand> image_commands();
+// Menus and their items; see core_menu.h for the event a click sends.
+std::span<const CoreCommand> menu_commands();
 
 } // namespace framework::detail

@@ -10,11 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string invalid_resource(std::uint64_t id)
-{
-    return concat("resource id ", std::to_string(id), " is invalid");
-}
-
 CommandResult keep(CommandCall& call, std::expected<RgbaImage, std::string> image)
 {
     if (!image)

@@ -151,7 +151,7 @@ const std::map<std::string, Handler, std::less<>>& routes()
         for (const auto& service : config::framework_services()) {
             for (const auto& command : service.commands) {
                 for (auto installed : { std::span<const CoreCommand>(event_and_app), path_commands(),
-                         window_commands(), webview_commands(), image_commands() }) {
+                         window_commands(), webview_commands(), image_commands(), menu_commands() }) {
                     for (const auto& handled : installed) {
                         if (handled.service == service.name && handled.command == command.name)
                             made.emplace(concat("plugin:", service.name, "|", command.name), handled.handler);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The framework's own services behind the "plugin:" command names. The tray and the menu
-// services are not installed: their names, like every name the table of framework commands does
+// The framework's own services behind the "plugin:" command names. The tray service is not
+// installed: its names, like every name the table of framework commands does
 // not hold, are answered as not found.
 
 #include "framework/command_call.h"

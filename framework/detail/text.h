@@ -3,6 +3,7 @@
 // Building texts from pieces (the standard library of this compiler has no std::format yet),
 // and the page-call texts that more than one part of the framework answers.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ inline std::string invalid_args(std::string_view command, std::string_view key, 
 inline std::string missing_required_key(std::string_view command, std::string_view key)
 {
     return concat("command ", command, " missing required key ", key);
+}
+
+// An id that names no held object, or one of another kind.
+inline std::string invalid_resource(std::uint64_t id)
+{
+    return concat("resource id ", std::to_string(id), " is invalid");
 }
 
 } // namespace framework::detail

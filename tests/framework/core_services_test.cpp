@@ -24,7 +24,9 @@ const char* calls_script = R"(
         for (const [command, args, wait] of CALLS) {
             try {
                 let value = await invoke(command, args);
-                for (let i = 0; wait && value !== true && i < 50; ++i) {
+                // A string wait polls until that field of the answer is above zero.
+                const done = (v) => typeof wait === 'string' ? v?.[wait] > 0 : v === true;
+                for (let i = 0; wait && !done(value) && i < 50; ++i) {
                     await new Promise((done) => setTimeout(done, 100));
                     value = await invoke(command, args);
                 }
@@ -250,3 +252,44 @@ TEST(CoreServices, ImagesRoundTripAndClose)
 }
 
 } // namespace
+
+TEST(CoreServices, MenusAndTheWindowMenuBar)
+{
+    auto ok = [](json value) { return json { { "ok", std::move(value) } }; };
+    // Resource ids count from 1 in each application: the items 1 and 2, then the menu 3.
+    std::vector<Case> cases {
+        { { "plugin:menu|new", { { "kind", "MenuItem" }, { "options", { { "id", "open" }, { "text", "Open" } } } } },
+            ok({ 1, "open" }) },
+        { { "plugin:menu|new", { { "kind", "Check" }, { "options", { { "id", "wrap" }, { "text", "Wrap" } } } } },
+            ok({ 2, "wrap" }) },
+        { { "plugin:menu|new",
+              { { "kind", "Submenu" }, { "options", { { "id", "file" }, { "text", "File" }, { "items", { { 1, "MenuItem" }, { 2, "Check" } } } } } } },
+            ok({ 3, "file" }) },
+        { { "plugin:menu|new", { { "kind", "Menu" }, { "options", { { "items", { { 3, "Submenu" } } } } } } }, ok({ 4, "4" }) },
+        { { "plugin:menu|get", { { "rid", 4 }, { "kind", "Menu" }, { "id", "wrap" } } }, ok({ 2, "wrap", "Check" }) },
+        { { "plugin:menu|set_text", { { "rid", 1 }, { "kind", "MenuItem" }, { "text", "Open..." } } }, ok(nullptr) },
+        { { "plugin:menu|text", { { "rid", 1 }, { "kind", "MenuItem" } } }, ok("Open...") },
+        { { "plugin:menu|set_checked", { { "rid", 2 }, { "checked", true } } }, ok(nullptr) },
+        { { "plugin:menu|is_checked", { { "rid", 2 } } }, ok(true) },
+        { { "plugin:menu|set_enabled", { { "rid", 1 }, { "kind", "MenuItem" }, { "enabled", false } } }, ok(nullptr) },
+        { { "plugin:menu|is_enabled", { { "rid", 1 }, { "kind", "MenuItem" } } }, ok(false) },
+        { { "plugin:menu|set_accelerator", { { "rid", 1 }, { "kind", "MenuItem" }, { "accelerator", "CmdOrCtrl+O" } } },
+            ok(nullptr) },
+        { { "plugin:menu|remove", { { "rid", 3 }, { "kind", "Submenu" }, { "item", { 2, "Check" } } } }, ok(nullptr) },
+        { { "plugin:menu|items", { { "rid", 3 }, { "kind", "Submenu" } } }, ok({ { 1, "open", "MenuItem" } }) },
+        { { "plugin:menu|set_as_window_menu", { { "rid", 4 } } }, ok(nullptr) },
+        // The menu bar above the web view pushes it down.
+        { { "plugin:webview|webview_position", json::object(), "y" }, nullptr },
+        { { "plugin:menu|text", { { "rid", 99 }, { "kind", "MenuItem" } } }, { { "err", "resource id 99 is invalid" } } },
+        { { "plugin:menu|items", { { "rid", 1 }, { "kind", "Menu" } } }, { { "err", "resource id 1 is not a menu" } } },
+        { { "plugin:menu|set_checked", { { "rid", 2 } } },
+            { { "err",
+                "invalid args `checked` for command `plugin:menu|set_checked`: command plugin:menu|set_checked "
+                "missing required key checked" } } },
+        { { "plugin:menu|set_accelerator", { { "rid", 1 }, { "accelerator", "Ctrl+Nokey" } } },
+            { { "err", "invalid accelerator: Ctrl+Nokey" } } },
+    };
+    auto report = run_cases(cases, "framework-test-menu-" + std::to_string(getpid()));
+    ASSERT_EQ(report.size(), cases.size());
+    EXPECT_GT(report[15]["ok"]["y"].get<int>(), 0);
+}

@@ -1,0 +1,475 @@
+#include "framework/command_args.h"
+#include "framework/detail/app_core.h"
+#include "framework/detail/core_commands.h"
+#include "framework/detail/core_menu.h"
+#include "framework/detail/text.h"
+
+#include <algorithm>
+
+// Menus and items are named by their resource id ("rid"); lists of items are arrays of
+// [rid, kind] pairs, and items are answered as [rid, id, kind].
+
+namespace framework::detail {
+
+namespace {
+
+using nlohmann::json;
+
+struct Held {
+    ResourceId rid;
+    std::shared_ptr<MenuNode> node;
+};
+
+std::expected<Held, std::string> held(const CommandCall& call, ResourceId rid)
+{
+    auto handle = call.app.core()->resources.get<MenuHandle>(rid);
+    if (!handle)
+        return std::unexpected(invalid_resource(rid));
+    return Held { rid, handle->node };
+}
+
+std::expected<Held, std::string> held_arg(const CommandCall& call)
+{
+    auto rid = read_u64(call, "rid");
+    if (!rid)
+        return std::unexpected(rid.error());
+    return held(call, *rid);
+}
+
+std::expected<Held, std::string> held_menu(const CommandCall& call)
+{
+    auto menu = held_arg(call);
+    if (menu && !is_container(*menu->node))
+        return std::unexpected(concat("resource id ", std::to_string(menu->rid), " is not a menu"));
+    return menu;
+}
+
+json item_json(const Held& item)
+{
+    return json::array({ item.rid, item.node->id, item.node->kind });
+}
+
+const json* body_value(const CommandCall& call, std::string_view key)
+{
+    const auto* body = std::get_if<json>(&call.body);
+    if (!body || !body->is_object())
+        return nullptr;
+    auto found = body->find(key);
+    return found == body->end() || found->is_null() ? nullptr : &*found;
+}
+
+// An item given as [rid, kind] or as a bare rid.
+std::expected<Held, std::string> item_of(const CommandCall& call, const json& given)
+{
+    const json& rid = given.is_array() && !given.empty() ? given[0] : given;
+    if (!rid.is_number_unsigned())
+        return std::unexpected(invalid_args(call.name, "items", "expected [rid, kind]"));
+    return held(call, rid.get<ResourceId>());
+}
+
+std::expected<std::vector<Held>, std::string> items_arg(const CommandCall& call, std::string_view key)
+{
+    std::vector<Held> items;
+    const json* given = body_value(call, key);
+    if (!given)
+        return std::unexpected(invalid_args(call.name, key, missing_required_key(call.name, key)));
+    for (const auto& entry : given->is_array() ? *given : json::array({ *given })) {
+        auto item = item_of(call, entry);
+        if (!item)
+            return std::unexpected(item.error());
+        items.push_back(*item);
+    }
+    return items;
+}
+
+void changed(CommandCall& call)
+{
+    refresh_menu_bars(call.app.core());
+}
+
+CommandResult add_node(CommandCall& call, MenuNode node)
+{
+    auto shared = std::make_shared<MenuNode>(std::move(node));
+    auto rid = call.app.core()->resources.add(MenuHandle { shared });
+    if (shared->id.empty())
+        shared->id = std::to_string(rid);
+    return json::array({ rid, shared->id });
+}
+
+CommandResult make_new(CommandCall& call)
+{
+    auto kind = read_string(call, "kind");
+    if (!kind)
+        return std::unexpected(kind.error());
+    static constexpr std::string_view kinds[] = { "Menu", "Submenu", "MenuItem", "Check", "Icon", "Predefined" };
+    if (std::ranges::find(kinds, *kind) == std::end(kinds))
+        return std::unexpected(concat("unknown menu item kind: ", *kind));
+    MenuNode node;
+    node.kind = *kind;
+    const json* options = body_value(call, "options");
+    if (options && options->is_object()) {
+        node.id = options->value("id", "");
+        node.text = options->value("text", "");
+        node.enabled = options->value("enabled", true);
+        node.checked = options->value("checked", false);
+        if (auto a = options->find("accelerator"); a != options->end() && a->is_string())
+            node.accelerator = a->get<std::string>();
+        if (auto p = options->find("item"); p != options->end()) {
+            // A standard item is named by a string, or by an object keyed with its name.
+            node.predefined = p->is_string() ? p->get<std::string>()
+                : p->is_object() && !p->empty()   ? p->begin().key()
+                                                  : "";
+            if (node.text.empty())
+                node.text = node.predefined;
+        }
+        if (auto icon = options->find("icon"); icon != options->end() && icon->is_number_unsigned()) {
+            auto image = call.app.core()->resources.get<RgbaImage>(icon->get<ResourceId>());
+            if (!image)
+                return std::unexpected(invalid_resource(icon->get<ResourceId>()));
+            node.icon = *image;
+        }
+        if (auto items = options->find("items"); items != options->end() && items->is_array()) {
+            for (const auto& entry : *items) {
+                auto item = item_of(call, entry);
+                if (!item)
+                    return std::unexpected(item.error());
+                node.items.push_back(item->rid);
+            }
+        }
+    }
+    return add_node(call, std::move(node));
+}
+
+// The menu a desktop program starts with: the editing commands act on the page in focus.
+CommandResult create_default(CommandCall& call)
+{
+    auto& resources = call.app.core()->resources;
+    auto keep = [&](MenuNode node) {
+        auto shared = std::make_shared<MenuNode>(std::move(node));
+        auto rid = resources.add(MenuHandle { shared });
+        shared->id = std::to_string(rid);
+        return rid;
+    };
+    auto standard = [&](std::string predefined, std::string text, std::optional<std::string> accelerator) {
+        MenuNode node;
+        node.kind = "Predefined";
+        node.text = std::move(text);
+        node.accelerator = std::move(accelerator);
+        node.predefined = std::move(predefined);
+        return keep(std::move(node));
+    };
+    auto submenu = [&](std::string text, std::vector<ResourceId> items) {
+        MenuNode node;
+        node.kind = "Submenu";
+        node.text = std::move(text);
+        node.items = std::move(items);
+        return keep(std::move(node));
+    };
+    MenuNode menu;
+    menu.kind = "Menu";
+    menu.items = {
+        submenu("_File", { standard("CloseWindow", "Close Window", "CmdOrCtrl+W") }),
+        submenu("_Edit",
+            { standard("Undo", "Undo", "CmdOrCtrl+Z"), standard("Redo", "Redo", "CmdOrCtrl+Shift+Z"),
+                standard("Separator", "", std::nullopt), standard("Cut", "Cut", "CmdOrCtrl+X"),
+                standard("Copy", "Copy", "CmdOrCtrl+C"), standard("Paste", "Paste", "CmdOrCtrl+V"),
+                standard("SelectAll", "Select All", "CmdOrCtrl+A") }),
+    };
+    return add_node(call, std::move(menu));
+}
+
+// Depth first, the item with `id` inside `menu`.
+std::optional<Held> find_item(const CommandCall& call, const MenuNode& menu, std::string_view id)
+{
+    for (auto rid : menu.items) {
+        auto item = held(call, rid);
+        if (!item)
+            continue;
+        if (item->node->id == id)
+            return *item;
+        if (is_container(*item->node)) {
+            if (auto found = find_item(call, *item->node, id))
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
+CommandResult get(CommandCall& call)
+{
+    auto menu = held_menu(call);
+    if (!menu)
+        return std::unexpected(menu.error());
+    auto id = read_string(call, "id");
+    if (!id)
+        return std::unexpected(id.error());
+    auto found = find_item(call, *menu->node, *id);
+    return found ? item_json(*found) : json(nullptr);
+}
+
+CommandResult items(CommandCall& call)
+{
+    auto menu = held_menu(call);
+    if (!menu)
+        return std::unexpected(menu.error());
+    json listed = json::array();
+    for (auto rid : menu->node->items) {
+        if (auto item = held(call, rid))
+            listed.push_back(item_json(*item));
+    }
+    return listed;
+}
+
+enum class Place { End, Start, At };
+
+template <Place Where> CommandResult add_items(CommandCall& call)
+{
+    auto menu = held_menu(call);
+    if (!menu)
+        return std::unexpected(menu.error());
+    auto given = items_arg(call, "items");
+    if (!given)
+        return std::unexpected(given.error());
+    auto& list = menu->node->items;
+    std::size_t at = Where == Place::Start ? 0 : list.size();
+    if constexpr (Where == Place::At) {
+        auto position = read_u64(call, "position");
+        if (!position)
+            return std::unexpected(position.error());
+        at = std::min<std::size_t>(*position, list.size());
+    }
+    for (const auto& item : *given) {
+        if (item.node == menu->node)
+            return std::unexpected(std::string("a menu cannot hold itself"));
+    }
+    for (const auto& item : *given)
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at++), item.rid);
+    changed(call);
+    return nullptr;
+}
+
+CommandResult remove(CommandCall& call)
+{
+    auto menu = held_menu(call);
+    if (!menu)
+        return std::unexpected(menu.error());
+    const json* given = body_value(call, "item");
+    if (!given)
+        return std::unexpected(invalid_args(call.name, "item", missing_required_key(call.name, "item")));
+    auto item = item_of(call, *given);
+    if (!item)
+        return std::unexpected(item.error());
+    auto& list = menu->node->items;
+    auto found = std::ranges::find(list, item->rid);
+    if (found == list.end())
+        return std::unexpected(concat("resource id ", std::to_string(item->rid), " is not in the menu"));
+    list.erase(found);
+    changed(call);
+    return nullptr;
+}
+
+CommandResult remove_at(CommandCall& call)
+{
+    auto menu = held_menu(call);
+    if (!menu)
+        return std::unexpected(menu.error());
+    auto position = read_u64(call, "position");
+    if (!position)
+        return std::unexpected(position.error());
+    auto& list = menu->node->items;
+    if (*position >= list.size())
+        return nullptr;
+    auto rid = list[*position];
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(*position));
+    changed(call);
+    auto item = held(call, rid);
+    return item ? item_json(*item) : json(nullptr);
+}
+
+CommandResult text(CommandCall& call)
+{
+    auto item = held_arg(call);
+    if (!item)
+        return std::unexpected(item.error());
+    return item->node->text;
+}
+
+CommandResult set_text(CommandCall& call)
+{
+    auto item = held_arg(call);
+    if (!item)
+        return std::unexpected(item.error());
+    auto text = read_string(call, "text");
+    if (!text)
+        return std::unexpected(text.error());
+    item->node->text = *text;
+    changed(call);
+    return nullptr;
+}
+
+template <bool MenuNode::*Flag> CommandResult read_flag(CommandCall& call)
+{
+    auto item = held_arg(call);
+    if (!item)
+        return std::unexpected(item.error());
+    return (*item->node).*Flag;
+}
+
+template <bool MenuNode::*Flag> CommandResult set_flag(CommandCall& call, std::string_view key)
+{
+    auto item = held_arg(call);
+    if (!item)
+        return std::unexpected(item.error());
+    auto value = read_bool(call, key);
+    if (!value)
+        return std::unexpected(value.error());
+    (*item->node).*Flag = *value;
+    changed(call);
+    return nullptr;
+}
+
+CommandResult set_checked(CommandCall& call)
+{
+    return set_flag<&MenuNode::checked>(call, "checked");
+}
+
+CommandResult set_enabled(CommandCall& call)
+{
+    return set_flag<&MenuNode::enabled>(call, "enabled");
+}
+
+CommandResult set_icon(CommandCall& call)
+{
+    auto item = held_arg(call);
+    if (!item)
+        return std::unexpected(item.error());
+    auto icon = read_optional_u64(call, "icon");
+    if (!icon)
+        return std::unexpected(icon.error());
+    item->node->icon.reset();
+    if (*icon) {
+        auto image = call.app.core()->resources.get<RgbaImage>(**icon);
+        if (!image)
+            return std::unexpected(invalid_resource(**icon));
+        item->node->icon = *image;
+    }
+    changed(call);
+    return nullptr;
+}
+
+CommandResult set_accelerator(CommandCall& call)
+{
+    auto item = held_arg(call);
+    if (!item)
+        return std::unexpected(item.error());
+    auto accelerator = read_optional_string(call, "accelerator");
+    if (!accelerator)
+        return std::unexpected(accelerator.error());
+    if (*accelerator && !parse_accelerator(**accelerator))
+        return std::unexpected(concat("invalid accelerator: ", **accelerator));
+    item->node->accelerator = *accelerator;
+    changed(call);
+    return nullptr;
+}
+
+std::expected<std::shared_ptr<WindowCore>, std::string> window_arg(const CommandCall& call)
+{
+    auto label = read_optional_string(call, "window");
+    if (!label)
+        return std::unexpected(label.error());
+    if (*label) {
+        auto window = call.app.window(**label);
+        if (!window)
+            return std::unexpected(concat("window not found: ", **label));
+        return window->core();
+    }
+    auto window = calling_window(call);
+    if (!window)
+        return std::unexpected(window.error());
+    return window->core();
+}
+
+CommandResult popup(CommandCall& call)
+{
+    auto menu = held_menu(call);
+    if (!menu)
+        return std::unexpected(menu.error());
+    auto window = window_arg(call);
+    if (!window)
+        return std::unexpected(window.error());
+    popup_menu(call.app.core(), **window, menu->rid);
+    return nullptr;
+}
+
+json previous_json(const CommandCall& call, std::optional<ResourceId> previous)
+{
+    auto item = previous ? held(call, *previous) : std::unexpected(std::string());
+    return item ? item_json(*item) : json(nullptr);
+}
+
+CommandResult set_as_app_menu(CommandCall& call)
+{
+    auto menu = held_menu(call);
+    if (!menu)
+        return std::unexpected(menu.error());
+    auto previous = std::exchange(call.app.core()->app_menu, menu->rid);
+    changed(call);
+    return previous_json(call, previous);
+}
+
+CommandResult set_as_window_menu(CommandCall& call)
+{
+    auto menu = held_menu(call);
+    if (!menu)
+        return std::unexpected(menu.error());
+    auto window = window_arg(call);
+    if (!window)
+        return std::unexpected(window.error());
+    auto previous = std::exchange((*window)->menu, menu->rid);
+    changed(call);
+    return previous_json(call, previous);
+}
+
+CommandResult set_as_special_menu(CommandCall& call)
+{
+    // Desktops here have no help or windows menu of the system's own, so the submenu stays
+    // where the application put it.
+    auto menu = held_arg(call);
+    if (!menu)
+        return std::unexpected(menu.error());
+    return nullptr;
+}
+
+constexpr CoreCommand commands[] = {
+    { "menu", "new", make_new },
+    { "menu", "create_default", create_default },
+    { "menu", "get", get },
+    { "menu", "items", items },
+    { "menu", "append", add_items<Place::End> },
+    { "menu", "prepend", add_items<Place::Start> },
+    { "menu", "insert", add_items<Place::At> },
+    { "menu", "remove", remove },
+    { "menu", "remove_at", remove_at },
+    { "menu", "text", text },
+    { "menu", "set_text", set_text },
+    { "menu", "is_checked", read_flag<&MenuNode::checked> },
+    { "menu", "set_checked", set_checked },
+    { "menu", "is_enabled", read_flag<&MenuNode::enabled> },
+    { "menu", "set_enabled", set_enabled },
+    { "menu", "set_icon", set_icon },
+    { "menu", "set_accelerator", set_accelerator },
+    { "menu", "popup", popup },
+    { "menu", "set_as_app_menu", set_as_app_menu },
+    { "menu", "set_as_window_menu", set_as_window_menu },
+    { "menu", "set_as_help_menu", set_as_special_menu },
+    { "menu", "set_as_windows_menu", set_as_special_menu },
+};
+
+} // namespace
+
+std::span<const CoreCommand> menu_commands()
+{
+    return commands;
+}
+
+} // namespace framework::detail

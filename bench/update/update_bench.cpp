@@ -1,5 +1,5 @@
-#include "src/main/chunk_decoder.h"
-#include "src/main/installer_download.h"
+#include "src/update/chunk_decoder.h"
+#include "src/update/installer_download.h"
 #include "tests/support/temp_folder.h"
 
 #include <benchmark/benchmark.h>

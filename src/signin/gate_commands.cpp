@@ -1,6 +1,6 @@
 #include "src/signin/gate_commands.h"
 
-#include "src/main/own_page.h"
+#include "src/commands/own_page.h"
 
 namespace shell {
 

@@ -1,7 +1,7 @@
 #include "src/signin/gate_fallback.h"
 
-#include "src/main/display_name.h"
-#include "src/main/main_window_scripts.h"
+#include "src/shell/display_name.h"
+#include "src/shell/main_window_scripts.h"
 #include "src/signin/gate_commands.h"
 
 #include <thread>

@@ -1,8 +1,8 @@
 #include "tests/e2e/in_process_shell.h"
 
-#include "src/main/command_dispatcher.h"
-#include "src/main/context_thread.h"
-#include "src/main/shell_application.h"
+#include "src/shell/command_dispatcher.h"
+#include "src/shell/context_thread.h"
+#include "src/shell/shell_application.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // the page, and the end of the event loop when the last window closes. One application per
 // process, so each test is a ctest entry of its own.
 
-#include "src/main/shell_application.h"
+#include "src/shell/shell_application.h"
 #include "tests/e2e/e2e_world.h"
 #include "tests/e2e/x_windows.h"
 

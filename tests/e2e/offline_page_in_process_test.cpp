@@ -5,9 +5,9 @@
 
 #include "config/embedded_assets.h"
 #include "platform/url/url.h"
-#include "src/main/context_thread.h"
-#include "src/main/offline_page.h"
-#include "src/main/shell_application.h"
+#include "src/shell/context_thread.h"
+#include "src/offline/offline_page.h"
+#include "src/shell/shell_application.h"
 #include "tests/e2e/e2e_world.h"
 #include "tests/e2e/page_value.h"
 

@@ -1,4 +1,4 @@
-#include "src/main/panel_address.h"
+#include "src/commands/panel_address.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -4,7 +4,7 @@
 // own and every check here is the test's.
 
 #include "shared-signin/src/net/signed_out_marker.h"
-#include "src/main/shell_application.h"
+#include "src/shell/shell_application.h"
 #include "src/signin/signed_out_stamp.h"
 #include "src/signin/signout_watch.h"
 #include "tests/e2e/e2e_world.h"

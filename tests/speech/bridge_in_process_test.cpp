@@ -2,8 +2,8 @@
 // shell's application in the test's own process: it stays one listener, so one ping gets one
 // answer and one speak message speaks once.
 
-#include "src/main/bridge_and_guard_script.h"
-#include "src/main/shell_application.h"
+#include "src/windows/bridge_and_guard_script.h"
+#include "src/shell/shell_application.h"
 #include "tests/e2e/e2e_world.h"
 #include "tests/speech/speech_programs.h"
 

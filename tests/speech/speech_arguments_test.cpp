@@ -1,6 +1,6 @@
 // How a page's text, language and rate become the speech client's command line.
 
-#include "src/main/speech_arguments.h"
+#include "src/speech/speech_arguments.h"
 
 #include <gtest/gtest.h>
 

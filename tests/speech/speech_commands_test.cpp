@@ -2,7 +2,7 @@
 // programs on the search path record every run, so each case sees exactly which programs the
 // shell started, with which arguments and in which order.
 
-#include "src/main/speech_commands.h"
+#include "src/speech/speech_commands.h"
 #include "tests/speech/speech_programs.h"
 
 #include <gtest/gtest.h>

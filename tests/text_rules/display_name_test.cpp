@@ -1,5 +1,5 @@
 #include "platform/interface_language.h"
-#include "src/main/display_name.h"
+#include "src/shell/display_name.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "src/main/html_escape.h"
+#include "platform/text/html_escape.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(HtmlEscape, MarkupCharacters)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(html_escape(c.input), c.expected);
+        EXPECT_EQ(platform::html_escape(c.input), c.expected);
     }
 }
 

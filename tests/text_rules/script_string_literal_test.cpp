@@ -1,4 +1,4 @@
-#include "src/main/script_string_literal.h"
+#include "platform/text/script_string_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(ScriptStringLiteral, EscapesWhatCouldBreakOrHide)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
-        EXPECT_EQ(script_string_literal(c.input), c.expected);
+        EXPECT_EQ(platform::script_string_literal(c.input), c.expected);
     }
 }
 

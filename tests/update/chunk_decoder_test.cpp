@@ -1,4 +1,4 @@
-#include "src/main/chunk_decoder.h"
+#include "src/update/chunk_decoder.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

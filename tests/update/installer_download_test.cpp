@@ -1,4 +1,4 @@
-#include "src/main/installer_download.h"
+#include "src/update/installer_download.h"
 #include "tests/support/temp_folder.h"
 
 #include <filesystem>

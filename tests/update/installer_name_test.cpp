@@ -1,5 +1,5 @@
-#include "src/main/installer_name.h"
-#include "src/main/installer_start.h"
+#include "src/update/installer_name.h"
+#include "src/update/installer_start.h"
 
 #include <gtest/gtest.h>
 #include <string>

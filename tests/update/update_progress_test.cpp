@@ -1,4 +1,4 @@
-#include "src/main/update_progress.h"
+#include "src/update/update_progress.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // panel-host check of both opening commands, and the start script of a panel window.
 
 #include "platform/url/url.h"
-#include "src/main/bridge_and_guard_script.h"
-#include "src/main/panel_address.h"
-#include "src/main/panel_window.h"
-#include "src/main/window_commands.h"
-#include "src/main/window_label.h"
-#include "src/main/window_size.h"
+#include "src/windows/bridge_and_guard_script.h"
+#include "src/commands/panel_address.h"
+#include "src/windows/panel_window.h"
+#include "src/windows/window_commands.h"
+#include "src/windows/window_label.h"
+#include "src/windows/window_size.h"
 
 
 #include <gtest/gtest.h>

@@ -1,3 +1,0 @@
-#include "src/main/run_shell.h"
-
-int main(int argc, char** argv) { shell::run_shell(argc, argv); }

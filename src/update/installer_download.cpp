@@ -1,0 +1,97 @@
+#include "src/update/installer_download.h"
+
+#include "platform/files/private_dir.h"
+#include "src/update/chunk_decoder.h"
+#include "src/update/installer_name.h"
+
+#include <glib.h>
+#include <memory>
+#include <system_error>
+
+namespace shell {
+
+namespace {
+
+struct GFree {
+    void operator()(gpointer memory) const { g_free(memory); }
+};
+
+// An AppImage is started as a program of its own, so only its file may be run.
+platform::FileAccess access_for(std::string_view name)
+{
+    return has_ending(name, ".appimage") ? platform::FileAccess::OwnerReadWriteRun
+                                         : platform::FileAccess::OwnerReadWrite;
+}
+
+} // namespace
+
+std::filesystem::path download_folder()
+{
+    std::filesystem::path temporary = g_get_tmp_dir();
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(temporary, error);
+    return (error ? temporary : absolute) / "kavel-update";
+}
+
+std::string path_text(const std::filesystem::path& path)
+{
+    const std::string& native = path.native();
+    std::unique_ptr<gchar, GFree> valid(g_utf8_make_valid(native.data(), static_cast<gssize>(native.size())));
+    return valid.get();
+}
+
+std::expected<std::filesystem::path, std::string> begin_download(
+    DownloadSlot& slot, const std::filesystem::path& folder, std::string_view filename, std::uint64_t total)
+{
+    auto name = clean_installer_name(filename);
+    if (!name)
+        return std::unexpected(std::string(name.error()));
+    auto opened = platform::PrivateDir::open(folder, platform::CreateMissing::Yes);
+    if (!opened)
+        return std::unexpected(std::move(opened.error()));
+    if (auto made = opened->create_empty(*name, access_for(*name)); !made)
+        return std::unexpected(std::move(made.error()));
+
+    std::filesystem::path path = folder / *name;
+    slot.with_lock([&](DownloadProgress& progress) {
+        progress.path = path;
+        progress.total = total;
+        progress.received = 0;
+    });
+    return path;
+}
+
+std::expected<UpdateProgress, std::string> append_chunk(DownloadSlot& slot, std::string_view data)
+{
+    auto bytes = decode_chunk(data);
+    if (!bytes)
+        return std::unexpected(std::string(bad_base64));
+    return slot.with_lock([&](DownloadProgress& progress) -> std::expected<UpdateProgress, std::string> {
+        if (!progress.path)
+            return std::unexpected(std::string(no_download_in_progress));
+        auto folder = platform::PrivateDir::open(progress.path->parent_path(), platform::CreateMissing::No);
+        if (!folder)
+            return std::unexpected(std::move(folder.error()));
+        if (auto appended = folder->append(progress.path->filename().native(), *bytes); !appended)
+            return std::unexpected(std::move(appended.error()));
+        progress.received += bytes->size();
+        return make_update_progress(progress.received, progress.total);
+    });
+}
+
+std::expected<std::filesystem::path, std::string> finished_download(DownloadSlot& slot)
+{
+    DownloadProgress download = slot.with_lock([](const DownloadProgress& progress) { return progress; });
+    if (!download.path)
+        return std::unexpected(std::string(no_download_in_progress));
+    std::optional<std::uint64_t> size;
+    if (auto folder = platform::PrivateDir::open(download.path->parent_path(), platform::CreateMissing::No))
+        size = folder->size(download.path->filename().native());
+    if (!size || *size == 0 || *size != download.received)
+        return std::unexpected(std::string(incomplete_download));
+    if (download.total != 0 && download.total != download.received)
+        return std::unexpected(std::string(size_mismatch));
+    return *download.path;
+}
+
+} // namespace shell

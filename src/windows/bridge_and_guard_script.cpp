@@ -1,0 +1,30 @@
+#include "src/windows/bridge_and_guard_script.h"
+
+#include "config/build_settings.h"
+#include "page_scripts.h"
+#include "platform/text/script_string_literal.h"
+
+#include <string>
+
+namespace shell {
+
+namespace {
+
+// Quotes included: the text is valid script with or without the value in its place, and a
+// placeholder left unfilled matches no host.
+constexpr std::string_view MAKER_DOMAIN_PLACEHOLDER = "\"@KAVEL_MAKER_DOMAIN@\"";
+
+} // namespace
+
+std::string_view bridge_and_guard_script()
+{
+    static const std::string script = [] {
+        std::string text(page_scripts::bridge_and_guard);
+        if (auto at = text.find(MAKER_DOMAIN_PLACEHOLDER); at != std::string::npos)
+            text.replace(at, MAKER_DOMAIN_PLACEHOLDER.size(), platform::script_string_literal(config::build_settings().maker_domain));
+        return text;
+    }();
+    return script;
+}
+
+} // namespace shell

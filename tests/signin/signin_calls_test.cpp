@@ -190,3 +190,25 @@ TEST_F(SigninCalls, SlowBodyIsABadReply)
     ASSERT_FALSE(session);
     EXPECT_EQ(session.error(), ReplyError::BadReply);
 }
+
+// A reply that is more than one JSON value, or one nested beyond the readers' limit, is no
+// reply, however good the value it starts with.
+TEST_F(SigninCalls, TrailingBytesOrDeepNestingMakeABadReply)
+{
+    struct {
+        std::string endpoint, fault, expected;
+    } cases[] = {
+        { "ticket", "trailing-nul", "bad reply" },
+        { "client-session", "trailing-nul", "bad reply" },
+        { "refresh", "trailing-nul", "bad reply" },
+        { "ticket", "deep-member", "bad reply" },
+        { "client-session", "deep-member", "bad reply" },
+        { "refresh", "deep-member", "bad reply" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endpoint + " " + c.fault);
+        standin().set_fault(c.endpoint, c.fault);
+        EXPECT_STREQ(word(call(c.endpoint)), c.expected.c_str());
+        standin().set_fault(c.endpoint, "");
+    }
+}

@@ -1,12 +1,13 @@
 #include "platform/files/private_dir.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -58,16 +59,73 @@ private:
     int m_fd;
 };
 
+std::filesystem::path without_trailing_separators(const std::filesystem::path& path)
+{
+    std::string text = path.native();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+// Makes every missing folder above `path` for its owner only, as a folder made for the user's
+// private use would be.
+std::expected<void, std::string> make_missing_parents(const std::filesystem::path& path)
+{
+    std::filesystem::path prefix;
+    std::filesystem::path parent = path.parent_path();
+    for (const auto& element : parent) {
+        prefix /= element;
+        if (element.empty() || element == "/" || element == "." || element == "..")
+            continue;
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return std::unexpected(system_text(errno));
+    }
+    return {};
+}
+
+// Takes a folder of ours that others could reach back to its owner alone. While others could
+// write into it they may have left anything there (a lock that never ends, a marker that is
+// read), so what belongs to another user is removed; nothing can be added once it is closed.
+std::expected<void, std::string> make_private(int folder, mode_t mode)
+{
+    if (::fchmod(folder, 0700) != 0)
+        return std::unexpected(system_text(errno));
+    if (!(mode & 022))
+        return {};
+    int listing_fd = ::dup(folder);
+    if (listing_fd < 0)
+        return std::unexpected(system_text(errno));
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(listing_fd), ::closedir);
+    if (!listing) {
+        ::close(listing_fd);
+        return std::unexpected(system_text(errno));
+    }
+    ::rewinddir(listing.get());
+    const uid_t self = ::geteuid();
+    while (dirent* entry = ::readdir(listing.get())) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info { };
+        if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid == self)
+            continue;
+        // A failure (a folder that is not empty) leaves the entry; it can do no more than before.
+        ::unlinkat(folder, entry->d_name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
+    }
+    return {};
+}
+
 } // namespace
 
-std::expected<PrivateDir, std::string> PrivateDir::open(const std::filesystem::path& path, CreateMissing create)
+std::expected<PrivateDir, std::string> PrivateDir::open(
+    const std::filesystem::path& given, CreateMissing create)
 {
+    // "state/" names the folder "state"; taken as it stands, "state" would be made as the parent
+    // of an empty name, with the mode every parent gets.
+    std::filesystem::path path = without_trailing_separators(given);
     if (create == CreateMissing::Yes) {
-        std::error_code error;
-        if (path.has_parent_path() && path.parent_path() != path)
-            std::filesystem::create_directories(path.parent_path(), error);
-        if (error)
-            return std::unexpected(error.message());
+        if (auto made = make_missing_parents(path); !made)
+            return std::unexpected(std::move(made.error()));
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
             return std::unexpected(system_text(errno));
     }
@@ -82,6 +140,14 @@ std::expected<PrivateDir, std::string> PrivateDir::open(const std::filesystem::p
         return std::unexpected(system_text(errno));
     if (info.st_uid != ::geteuid())
         return std::unexpected("the folder belongs to another user");
+    // A sticky folder is one that users share by design (the system's temporary folder): closing
+    // it would lock the others out of it, and what they keep there is theirs.
+    if (info.st_mode & S_ISVTX)
+        return std::unexpected("the folder is shared with other users");
+    if (info.st_mode & 077) {
+        if (auto closed = make_private(fd.get(), info.st_mode); !closed)
+            return std::unexpected(std::move(closed.error()));
+    }
     return PrivateDir(fd.release());
 }
 

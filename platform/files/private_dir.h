@@ -22,9 +22,11 @@ enum class FileAccess { OwnerReadWrite, OwnerReadWriteRun };
 // Any thread. Move-only; the folder stays open (and so the same folder) while the value lives.
 class PrivateDir {
 public:
-    // Opens `path`, making it and any missing parents first when asked (the folder itself with
-    // access for its owner only). Fails with the system's error text, or when the folder is a
-    // symbolic link, not a folder, or belongs to another user.
+    // Opens `path`, making it and any missing parents first when asked (each with access for its
+    // owner only). A folder of ours that others could reach is made private again first, and
+    // what other users left in it while they could write there is removed. Fails with the
+    // system's error text, or when the folder is a symbolic link, not a folder, belongs to
+    // another user, or is shared by design (sticky, as the system's temporary folder is).
     static std::expected<PrivateDir, std::string> open(const std::filesystem::path& path, CreateMissing create);
 
     PrivateDir(PrivateDir&& other) noexcept;

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -177,17 +179,105 @@ PrivateDir::~PrivateDir()
         ::close(m_fd);
 }
 
-std::expected<CreateNewOutcome, std::string> PrivateDir::create_new(std::string_view name, std::string_view content) const
+std::expected<std::optional<KeptFile>, std::string> PrivateDir::create_new(
+    std::string_view name, std::string_view content) const
 {
     // O_EXCL also refuses an existing symbolic link, dangling or not.
     Fd fd(::openat(m_fd, std::string(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         if (errno == EEXIST)
-            return CreateNewOutcome::AlreadyExists;
+            return std::optional<KeptFile>();
         return std::unexpected(system_text(errno));
     }
     write_all(fd.get(), content);
-    return CreateNewOutcome::Created;
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0) {
+        int error = errno;
+        ::unlinkat(m_fd, std::string(name).c_str(), 0);
+        return std::unexpected(system_text(error));
+    }
+    return std::optional<KeptFile>(KeptFile(fd.release(), info.st_dev, info.st_ino));
+}
+
+bool PrivateDir::is_same_file(std::string_view name, const KeptFile& file) const
+{
+    struct stat info { };
+    if (::fstatat(m_fd, std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return info.st_dev == file.m_device && info.st_ino == file.m_inode;
+}
+
+std::optional<FolderLock> PrivateDir::lock_folder(std::chrono::milliseconds patience) const
+{
+    // A descriptor of its own, so that two users in one process exclude each other as two
+    // processes do: the lock belongs to the open folder, not to the process.
+    Fd own(::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (own.get() < 0)
+        return std::nullopt;
+    const auto end = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        if (::flock(own.get(), LOCK_EX | LOCK_NB) == 0)
+            return FolderLock(own.release());
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return std::nullopt;
+        if (std::chrono::steady_clock::now() >= end)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+KeptFile::KeptFile(int fd, std::uint64_t device, std::uint64_t inode)
+    : m_fd(fd)
+    , m_device(device)
+    , m_inode(inode)
+{
+}
+
+KeptFile::KeptFile(KeptFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_device(other.m_device)
+    , m_inode(other.m_inode)
+{
+}
+
+KeptFile& KeptFile::operator=(KeptFile&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_device = other.m_device;
+        m_inode = other.m_inode;
+    }
+    return *this;
+}
+
+KeptFile::~KeptFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool KeptFile::touch() const
+{
+    return ::futimens(m_fd, nullptr) == 0;
+}
+
+FolderLock::FolderLock(int fd)
+    : m_fd(fd)
+{
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+FolderLock::~FolderLock()
+{
+    // Closing the only descriptor of this open of the folder gives the lock back.
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 std::optional<std::chrono::system_clock::time_point> PrivateDir::last_write_time(std::string_view name) const

@@ -5,6 +5,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -212,4 +213,48 @@ TEST_F(DeviceLockTest, StateFolderNamedWithTrailingSlashesIsPrivate)
         setenv("KAVEL_SIGNIN_DIR", restore->c_str(), 1);
     else
         unsetenv("KAVEL_SIGNIN_DIR");
+}
+
+// A holder whose file was taken over (it held past the stale age, or someone removed the file)
+// must leave whatever stands at the name now: that is another holder's lock.
+TEST_F(DeviceLockTest, ReleaseRemovesOnlyTheFileItMade)
+{
+    const auto moved = m_state / "device.lock.moved";
+    struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> meanwhile;
+        bool lock_file_left;
+    } cases[] = {
+        { "still its own", [](const std::filesystem::path&) {}, false },
+        { "removed", [](const std::filesystem::path& file) { std::filesystem::remove(file); }, false },
+        { "another holder's, with the same content",
+            [](const std::filesystem::path& file) {
+                std::filesystem::remove(file);
+                std::ofstream(file) << getpid() << "\n";
+            },
+            true },
+        { "moved away, another holder's made",
+            [&](const std::filesystem::path& file) {
+                std::filesystem::rename(file, moved);
+                std::ofstream(file) << "1\n";
+            },
+            true },
+        { "a link in its place",
+            [](const std::filesystem::path& file) {
+                std::filesystem::remove(file);
+                std::filesystem::create_symlink("elsewhere", file);
+            },
+            true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lock = acquire_device_lock(m_state, 0s);
+        ASSERT_TRUE(lock);
+        c.meanwhile(m_lock_file);
+        shared_signin::release_device_lock(*lock);
+        EXPECT_FALSE(lock->held);
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(m_lock_file)), c.lock_file_left);
+        std::filesystem::remove(m_lock_file);
+        std::filesystem::remove(moved);
+    }
 }

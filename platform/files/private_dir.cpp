@@ -79,6 +79,9 @@ std::expected<void, std::string> make_missing_parents(const std::filesystem::pat
         prefix /= element;
         if (element.empty() || element == "/" || element == "." || element == "..")
             continue;
+        struct stat info { };
+        if (::stat(prefix.c_str(), &info) == 0)
+            continue;
         if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
             return std::unexpected(system_text(errno));
     }

@@ -157,7 +157,7 @@ TEST_F(DeviceLockTest, OpenedUpStateFolderIsMadePrivateAgain)
     };
     const uid_t other = getuid() + 1;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.mode));
+        SCOPED_TRACE(c.mode);
         std::filesystem::remove_all(m_state);
         std::filesystem::create_directories(m_state);
         // Opens the folder up again, and plants what another user would: a lock that never goes
@@ -189,6 +189,17 @@ TEST_F(DeviceLockTest, OpenedUpStateFolderIsMadePrivateAgain)
             EXPECT_FALSE(std::filesystem::exists(m_lock_file));
         }
     }
+
+    // A folder that users share by design (sticky, as the system's temporary folder is) is not
+    // ours to close: it is refused, and left as it is.
+    std::filesystem::remove_all(m_state);
+    std::filesystem::create_directories(m_state);
+    ASSERT_EQ(chmod(m_state.c_str(), 01777), 0);
+    auto shared = acquire_device_lock(m_state, 0s);
+    ASSERT_FALSE(shared);
+    EXPECT_EQ(shared.error().kind, LockError::Kind::System);
+    EXPECT_EQ(mode_of(m_state), 01777u);
+    EXPECT_FALSE(std::filesystem::exists(m_lock_file));
 }
 
 // KAVEL_SIGNIN_DIR is used as given, so a trailing "/" must make the same private folder.

@@ -84,6 +84,15 @@ bool answer_test_command(framework::CommandCall& call, json& report)
     return false;
 }
 
+// Arrays inside one another, `depth` of them.
+json nested_json(int depth)
+{
+    json value = 0;
+    for (int i = 0; i < depth; ++i)
+        value = json::array({ std::move(value) });
+    return value;
+}
+
 TEST(PageCalls, RoundTripFromTheLocalOrigin)
 {
     struct {
@@ -111,6 +120,10 @@ TEST(PageCalls, RoundTripFromTheLocalOrigin)
         { { "declined", json::object() }, { { "err", "Command declined not found" } } },
         { { "not_granted", json::object() }, { { "err", "Command not_granted not allowed by ACL" } } },
         { { "Echo", json::object() }, { { "err", "Command Echo not allowed by ACL" } } },
+        // The refusal names the command as the page sent it, an escaped NUL included.
+        { { std::string("plugin:event|emit\0x", 19), json::object() },
+            { { "err", std::string("Command plugin:event|emit\0x not allowed by ACL", 46) } } },
+        { { "echo", nested_json(129) }, { { "err", "invalid JSON in the call's body" } } },
         { { "plugin:app|version", json::object() }, { { "ok", "2.3.4" } } },
         { { "plugin:app|name", json::object() }, { { "ok", "Framework-test" } } },
         { { "plugin:app|identifier", json::object() }, { { "ok", "org.example.framework-test" } } },

@@ -6,7 +6,8 @@
 //
 // Query of a page (all optional):
 //   calls=[{"tag":..,"cmd":..,"args":{..}} | {"cmd":..,"bytes":[1,2]} | {"await":name}]  invoked one
-//                after another; an "await" entry waits until the test releases that name
+//                after another; an "await" entry waits until the test releases that name; an
+//                entry with "nest":{"key":..,"depth":n} sets that argument to arrays nested n deep
 //   frames=cross,same,sandboxed,data  frames that call `frame_cmd` (default kavel_app_ready);
 //                                      "cross" is served from `cross_origin`, and a kind that
 //                                      is itself an https origin from that origin
@@ -14,6 +15,10 @@
 //                itself at the top), after the calls; each reports the types of the messages
 //                that came back, see `exchange` below
 //   frame_posts=[..]  the same, posted by every frame to the page
+//   frame_flood=count&flood_size=bytes  once the test releases "flood", every frame served by
+//                the stand-in sends that many raw calls of `frame_cmd` with a wrong invoke key
+//                and a body of that size, each followed by a proper call, and reports how many
+//                of the raw calls failed
 //   wrongkey=1   a raw call with a wrong invoke key, then a proper one
 //   listen=name  listens to the event and reports each arrival
 //   bench=rounds&size=bytes  times that many kavel_app_ready round trips, with a text
@@ -33,6 +38,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <string>
 
 namespace standin {
@@ -86,6 +92,23 @@ constexpr std::string_view frame_script = R"JS(
   await report({ kind: 'frame', tag: TAG, origin: self.origin, host_api: typeof window.__HOST__,
                  ...(await outcome(CMD, {})) });
   await exchangeAll(POSTS);
+  if (FLOOD.count) {
+    const released = await fetch('/__await?name=flood');
+    if (!released.ok)
+      return;
+    const body = 'x'.repeat(FLOOD.size);
+    let failed = 0;
+    for (let i = 0; i < FLOOD.count; ++i) {
+      fetch('ipc://localhost/' + encodeURIComponent(CMD), {
+        method: 'POST', body,
+        headers: { 'Content-Type': 'application/json', 'X-Host-Invoke-Key': 'not-the-key-of-this-run' },
+      }).catch(() => { ++failed; });
+      // Calls are handled in the order they arrive: once this one is answered, the one before
+      // it has been handled too.
+      await outcome(CMD, {});
+    }
+    await report({ kind: 'flooded', tag: TAG, sent: FLOOD.count, failed });
+  }
 })();
 )JS";
 
@@ -137,6 +160,12 @@ constexpr std::string_view probe_script = R"JS(
       continue;
     }
     const args = call.bytes ? new Uint8Array(call.bytes) : call.args;
+    if (call.nest) {
+      let value = 0;
+      for (let level = 0; level < call.nest.depth; ++level)
+        value = [value];
+      args[call.nest.key] = value;
+    }
     await report({ kind: 'call', tag: call.tag ?? call.cmd, cmd: call.cmd, href: location.href,
                    ...(await outcome(call.cmd, args)) });
   }
@@ -145,10 +174,12 @@ constexpr std::string_view probe_script = R"JS(
 
   const frameCommand = params.get('frame_cmd') ?? 'kavel_app_ready';
   const framePosts = params.get('frame_posts') ?? '[]';
-  const frameQuery = (tag) => new URLSearchParams({ tag, cmd: frameCommand, report: REPORT_URL, posts: framePosts });
+  const frameQuery = (tag) => new URLSearchParams({ tag, cmd: frameCommand, report: REPORT_URL, posts: framePosts,
+                                                   flood: params.get('frame_flood') ?? '0',
+                                                   flood_size: params.get('flood_size') ?? '0' });
   const frameDocument = (tag) => '<!doctype html><meta charset="utf-8"><script>'
       + 'const TAG=' + JSON.stringify(tag) + ',CMD=' + JSON.stringify(frameCommand)
-      + ',REPORT_URL=' + JSON.stringify(REPORT_URL) + ',POSTS=' + framePosts.replace(/</g, '\\u003c') + ';'
+      + ',REPORT_URL=' + JSON.stringify(REPORT_URL) + ',POSTS=' + framePosts.replace(/</g, '\\u003c') + ',FLOOD={count:0};'
       + REPORT_FUNCTION + FRAME_SCRIPT + '<\/script>';
   for (const kind of (params.get('frames') ?? '').split(',').filter(Boolean)) {
     const frame = document.createElement('iframe');
@@ -270,9 +301,13 @@ void register_page_routes(httplib::SSLServer& server, Standin& standin)
         // The posts arrive as JSON text and are parsed by the page; only an array is taken.
         auto posts = nlohmann::json::parse(request.get_param_value("posts"), nullptr, false);
         std::string posts_value = script_value(posts.is_array() ? posts.dump() : "[]");
-        std::string constants = "const TAG=" + script_value(request.get_param_value("tag")) + ",CMD="
-            + script_value(request.get_param_value("cmd")) + ",REPORT_URL=" + script_value(report)
-            + ",POSTS=JSON.parse(" + posts_value + ");\n";
+        auto number_param = [&](const char* name) {
+            return std::strtoull(request.get_param_value(name).c_str(), nullptr, 10);
+        };
+        std::string constants = "const TAG=" + script_value(request.get_param_value("tag"))
+            + ",CMD=" + script_value(request.get_param_value("cmd")) + ",REPORT_URL=" + script_value(report)
+            + ",POSTS=JSON.parse(" + posts_value + "),FLOOD={count:" + std::to_string(number_param("flood"))
+            + ",size:" + std::to_string(number_param("flood_size")) + "};\n";
         response.set_content(page(constants, frame_script), "text/html; charset=utf-8");
     });
 }

@@ -53,7 +53,11 @@ std::unique_ptr<ShellProcess> start(const Subject& subject, E2eWorld& world, con
     std::vector<std::string> arguments { page };
     if (subject.is_floor)
         arguments.push_back(world.standin().ca_file().string());
-    return ShellProcess::start(subject.program, arguments, world.environment());
+    // Downloads land in the world's own temporary folder, which goes with it.
+    auto environment = world.environment();
+    std::filesystem::create_directories(world.root() / "tmp");
+    environment["TMPDIR"] = (world.root() / "tmp").string();
+    return ShellProcess::start(subject.program, arguments, environment);
 }
 
 double percentile(std::vector<double> values, double share)
@@ -195,6 +199,50 @@ void resident_memory(benchmark::State& state, const Subject& subject)
     note(subject, "resident, with engine processes (MiB)", static_cast<double>(total) / 1024.0);
 }
 
+long peak_resident_kib(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// An installer of 100 MiB sent by the page in chunks of 1 MiB of base64 text through the update
+// commands, as the panel page does: its speed, and how far the program's memory rises above
+// what it holds before the download (the kernel's peak mark is reset at that point).
+void installer_download(benchmark::State& state, const Subject& subject)
+{
+    constexpr long installer = 100L << 20;
+    constexpr long chunk = 1L << 20;
+    E2eWorld world;
+    auto shell
+        = start(subject, world, "installer=" + std::to_string(installer) + "&chunk=" + std::to_string(chunk));
+    if (!shell || !world.wait_for("installer_ready", "", 60s)) {
+        state.SkipWithError("the page did not get ready");
+        return;
+    }
+    std::this_thread::sleep_for(1s);
+    long idle = resident_kib(shell->pid());
+    std::ofstream(std::string("/proc/") + std::to_string(shell->pid()) + "/clear_refs") << "5";
+    world.standin().release("installer");
+    auto result = world.wait_for("installer", "", 600s);
+    long peak = peak_resident_kib(shell->pid());
+    if (!result || !(*result)["error"].is_null()) {
+        state.SkipWithError(result ? (*result)["error"].dump().c_str() : "the page reported nothing");
+        return;
+    }
+    double seconds = (*result)["ms"].get<double>() / 1000.0;
+    for (auto _ : state)
+        state.SetIterationTime(seconds);
+    double rate = static_cast<double>(installer) / (1 << 20) / seconds;
+    double above = static_cast<double>(peak - idle) / 1024.0;
+    state.counters["installer_MiB_per_s"] = rate;
+    state.counters["peak_above_idle_MiB"] = above;
+    note(subject, "installer, 100 MiB (MiB/s)", rate);
+    note(subject, "installer, peak above idle (MiB)", above);
+}
+
 // Each kind of figure is taken of every subject before the next kind, so that a change in the
 // machine's load during the run touches the subjects alike.
 void register_all(const std::vector<Subject>& subjects)
@@ -219,6 +267,12 @@ void register_all(const std::vector<Subject>& subjects)
                     "start to first page");
             })
             ->Iterations(10)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    for (const auto& subject : subjects)
+        benchmark::RegisterBenchmark((subject.name + "/InstallerDownload").c_str(),
+            [subject](benchmark::State& state) { installer_download(state, subject); })
+            ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     for (const auto& subject : subjects)

@@ -1,17 +1,23 @@
 // The sign-in wall of the main window.
 //
-// Runs at the start of every top-level document, before the page's own scripts. It keeps the
-// page out of sight until the platform, asked from inside the page's own origin, says whether
-// this browser session belongs to a signed-in user; then it either uncovers the page or
-// replaces the document by a wall (the sign-in form, or a notice that the server could not be
-// asked), and tells the shell to show the window. It also watches the page's own sign-out
-// request and hands a successful one to the shell.
+// Runs at the start of every top-level document of the platform's own web origin, before the
+// page's own scripts; in any other document it does nothing. It keeps the page out of sight
+// until the platform, asked from inside that origin, says whether this browser session belongs
+// to a signed-in user; then it either uncovers the page or replaces the document by a wall
+// (the sign-in form, or a notice that the server could not be asked), and tells the shell to
+// show the window. It also watches the page's own sign-out request and hands a successful one
+// to the shell.
 //
 // The shell puts `window.__KV_GATE_TITLE` in front of this text. Its gate fallback runs the
 // text again with `window.__KV_GATE_STARTED` cleared and `window.__KV_GATE_FORCE_OFFLINE` set.
 (() => {
   'use strict';
 
+  // The platform's own web origin, as a page's `location.origin` writes it. The program writes
+  // its build setting in place of this literal when it builds the script text. The wall asks,
+  // and takes a password, only on this origin: any other host that the window is sent to would
+  // otherwise be shown the form and be posted what is typed into it.
+  const WEB_ORIGIN = "@KAVEL_WEB_ORIGIN@";
   const CLIENT_PANEL = 'veska-desktop';
   const TOKEN_KEY = 'kavel.native.token';
   const LOGOUT_RE = /\/api\/auth\/logout(?:\?|$)/;
@@ -79,6 +85,7 @@
   try {
     if (window.top !== window) return;
     if (location.protocol !== 'http:' && location.protocol !== 'https:') return;
+    if (location.origin !== WEB_ORIGIN) return;
     // Also the document that a wall writes runs the start scripts again in the engine; this
     // flag keeps the wall from starting over on its own document.
     if (window.__KV_GATE_STARTED) return;

@@ -14,6 +14,8 @@ packages=(
   xvfb xauth openbox x11-utils xdotool dbus dbus-x11 gnome-keyring libsecret-tools openssl
   # programs the shell starts
   debianutils speech-dispatcher xdg-utils
+  # fonts the pages draw with: the offline page's glyphs are colour emoji
+  fonts-noto-color-emoji
   # redrawing the bundle icons (desktop-icons/make-icons.sh)
   librsvg2-bin icoutils
 )

@@ -101,7 +101,8 @@ CommandResult make_new(CommandCall& call)
     auto kind = read_string(call, "kind");
     if (!kind)
         return std::unexpected(kind.error());
-    static constexpr std::string_view kinds[] = { "Menu", "Submenu", "MenuItem", "Check", "Icon", "Predefined" };
+    static constexpr std::string_view kinds[]
+        = { "Menu", "Submenu", "MenuItem", "Check", "Icon", "Predefined" };
     if (std::ranges::find(kinds, *kind) == std::end(kinds))
         return std::unexpected(concat("unknown menu item kind: ", *kind));
     MenuNode node;
@@ -116,9 +117,9 @@ CommandResult make_new(CommandCall& call)
             node.accelerator = a->get<std::string>();
         if (auto p = options->find("item"); p != options->end()) {
             // A standard item is named by a string, or by an object keyed with its name.
-            node.predefined = p->is_string() ? p->get<std::string>()
-                : p->is_object() && !p->empty()   ? p->begin().key()
-                                                  : "";
+            node.predefined = p->is_string()    ? p->get<std::string>()
+                : p->is_object() && !p->empty() ? p->begin().key()
+                                                : "";
             if (node.text.empty())
                 node.text = node.predefined;
         }
@@ -195,25 +196,19 @@ std::optional<Held> find_item(const CommandCall& call, const MenuNode& menu, std
     return std::nullopt;
 }
 
-CommandResult get(CommandCall& call)
+CommandResult get(CommandCall& call, const Held& menu)
 {
-    auto menu = held_menu(call);
-    if (!menu)
-        return std::unexpected(menu.error());
     auto id = read_string(call, "id");
     if (!id)
         return std::unexpected(id.error());
-    auto found = find_item(call, *menu->node, *id);
+    auto found = find_item(call, *menu.node, *id);
     return found ? item_json(*found) : json(nullptr);
 }
 
-CommandResult items(CommandCall& call)
+CommandResult items(CommandCall& call, const Held& menu)
 {
-    auto menu = held_menu(call);
-    if (!menu)
-        return std::unexpected(menu.error());
     json listed = json::array();
-    for (auto rid : menu->node->items) {
+    for (auto rid : menu.node->items) {
         if (auto item = held(call, rid))
             listed.push_back(item_json(*item));
     }
@@ -222,15 +217,12 @@ CommandResult items(CommandCall& call)
 
 enum class Place { End, Start, At };
 
-template <Place Where> CommandResult add_items(CommandCall& call)
+template <Place Where> CommandResult add_items(CommandCall& call, const Held& menu)
 {
-    auto menu = held_menu(call);
-    if (!menu)
-        return std::unexpected(menu.error());
     auto given = items_arg(call, "items");
     if (!given)
         return std::unexpected(given.error());
-    auto& list = menu->node->items;
+    auto& list = menu.node->items;
     std::size_t at = Where == Place::Start ? 0 : list.size();
     if constexpr (Where == Place::At) {
         auto position = read_u64(call, "position");
@@ -239,7 +231,7 @@ template <Place Where> CommandResult add_items(CommandCall& call)
         at = std::min<std::size_t>(*position, list.size());
     }
     for (const auto& item : *given) {
-        if (item.node == menu->node)
+        if (item.node == menu.node)
             return std::unexpected(std::string("a menu cannot hold itself"));
     }
     for (const auto& item : *given)
@@ -248,18 +240,15 @@ template <Place Where> CommandResult add_items(CommandCall& call)
     return nullptr;
 }
 
-CommandResult remove(CommandCall& call)
+CommandResult remove(CommandCall& call, const Held& menu)
 {
-    auto menu = held_menu(call);
-    if (!menu)
-        return std::unexpected(menu.error());
     const json* given = body_value(call, "item");
     if (!given)
         return std::unexpected(invalid_args(call.name, "item", missing_required_key(call.name, "item")));
     auto item = item_of(call, *given);
     if (!item)
         return std::unexpected(item.error());
-    auto& list = menu->node->items;
+    auto& list = menu.node->items;
     auto found = std::ranges::find(list, item->rid);
     if (found == list.end())
         return std::unexpected(concat("resource id ", std::to_string(item->rid), " is not in the menu"));
@@ -268,15 +257,12 @@ CommandResult remove(CommandCall& call)
     return nullptr;
 }
 
-CommandResult remove_at(CommandCall& call)
+CommandResult remove_at(CommandCall& call, const Held& menu)
 {
-    auto menu = held_menu(call);
-    if (!menu)
-        return std::unexpected(menu.error());
     auto position = read_u64(call, "position");
     if (!position)
         return std::unexpected(position.error());
-    auto& list = menu->node->items;
+    auto& list = menu.node->items;
     if (*position >= list.size())
         return nullptr;
     auto rid = list[*position];
@@ -286,88 +272,71 @@ CommandResult remove_at(CommandCall& call)
     return item ? item_json(*item) : json(nullptr);
 }
 
-CommandResult text(CommandCall& call)
+CommandResult text(CommandCall&, const Held& item)
 {
-    auto item = held_arg(call);
-    if (!item)
-        return std::unexpected(item.error());
-    return item->node->text;
+    return item.node->text;
 }
 
-CommandResult set_text(CommandCall& call)
+CommandResult set_text(CommandCall& call, const Held& item)
 {
-    auto item = held_arg(call);
-    if (!item)
-        return std::unexpected(item.error());
     auto text = read_string(call, "text");
     if (!text)
         return std::unexpected(text.error());
-    item->node->text = *text;
+    item.node->text = *text;
     changed(call);
     return nullptr;
 }
 
-template <bool MenuNode::*Flag> CommandResult read_flag(CommandCall& call)
+template <bool MenuNode::*Flag> CommandResult read_flag(CommandCall&, const Held& item)
 {
-    auto item = held_arg(call);
-    if (!item)
-        return std::unexpected(item.error());
-    return (*item->node).*Flag;
+    return (*item.node).*Flag;
 }
 
-template <bool MenuNode::*Flag> CommandResult set_flag(CommandCall& call, std::string_view key)
+template <bool MenuNode::*Flag>
+CommandResult set_flag(CommandCall& call, const Held& item, std::string_view key)
 {
-    auto item = held_arg(call);
-    if (!item)
-        return std::unexpected(item.error());
     auto value = read_bool(call, key);
     if (!value)
         return std::unexpected(value.error());
-    (*item->node).*Flag = *value;
+    (*item.node).*Flag = *value;
     changed(call);
     return nullptr;
 }
 
-CommandResult set_checked(CommandCall& call)
+CommandResult set_checked(CommandCall& call, const Held& item)
 {
-    return set_flag<&MenuNode::checked>(call, "checked");
+    return set_flag<&MenuNode::checked>(call, item, "checked");
 }
 
-CommandResult set_enabled(CommandCall& call)
+CommandResult set_enabled(CommandCall& call, const Held& item)
 {
-    return set_flag<&MenuNode::enabled>(call, "enabled");
+    return set_flag<&MenuNode::enabled>(call, item, "enabled");
 }
 
-CommandResult set_icon(CommandCall& call)
+CommandResult set_icon(CommandCall& call, const Held& item)
 {
-    auto item = held_arg(call);
-    if (!item)
-        return std::unexpected(item.error());
     auto icon = read_optional_u64(call, "icon");
     if (!icon)
         return std::unexpected(icon.error());
-    item->node->icon.reset();
+    item.node->icon.reset();
     if (*icon) {
         auto image = call.app.core()->resources.get<RgbaImage>(**icon);
         if (!image)
             return std::unexpected(invalid_resource(**icon));
-        item->node->icon = *image;
+        item.node->icon = *image;
     }
     changed(call);
     return nullptr;
 }
 
-CommandResult set_accelerator(CommandCall& call)
+CommandResult set_accelerator(CommandCall& call, const Held& item)
 {
-    auto item = held_arg(call);
-    if (!item)
-        return std::unexpected(item.error());
     auto accelerator = read_optional_string(call, "accelerator");
     if (!accelerator)
         return std::unexpected(accelerator.error());
     if (*accelerator && !parse_accelerator(**accelerator))
         return std::unexpected(concat("invalid accelerator: ", **accelerator));
-    item->node->accelerator = *accelerator;
+    item.node->accelerator = *accelerator;
     changed(call);
     return nullptr;
 }
@@ -389,15 +358,12 @@ std::expected<std::shared_ptr<WindowCore>, std::string> window_arg(const Command
     return window->core();
 }
 
-CommandResult popup(CommandCall& call)
+CommandResult popup(CommandCall& call, const Held& menu)
 {
-    auto menu = held_menu(call);
-    if (!menu)
-        return std::unexpected(menu.error());
     auto window = window_arg(call);
     if (!window)
         return std::unexpected(window.error());
-    popup_menu(call.app.core(), **window, menu->rid);
+    popup_menu(call.app.core(), **window, menu.rid);
     return nullptr;
 }
 
@@ -407,62 +373,73 @@ json previous_json(const CommandCall& call, std::optional<ResourceId> previous)
     return item ? item_json(*item) : json(nullptr);
 }
 
-CommandResult set_as_app_menu(CommandCall& call)
+CommandResult set_as_app_menu(CommandCall& call, const Held& menu)
 {
-    auto menu = held_menu(call);
-    if (!menu)
-        return std::unexpected(menu.error());
-    auto previous = std::exchange(call.app.core()->app_menu, menu->rid);
+    auto previous = std::exchange(call.app.core()->app_menu, menu.rid);
     changed(call);
     return previous_json(call, previous);
 }
 
-CommandResult set_as_window_menu(CommandCall& call)
+CommandResult set_as_window_menu(CommandCall& call, const Held& menu)
 {
-    auto menu = held_menu(call);
-    if (!menu)
-        return std::unexpected(menu.error());
     auto window = window_arg(call);
     if (!window)
         return std::unexpected(window.error());
-    auto previous = std::exchange((*window)->menu, menu->rid);
+    auto previous = std::exchange((*window)->menu, menu.rid);
     changed(call);
     return previous_json(call, previous);
 }
 
-CommandResult set_as_special_menu(CommandCall& call)
+// Desktops here have no help or windows menu of the system's own, so the submenu stays where
+// the application put it; the item is still checked.
+CommandResult set_as_special_menu(CommandCall&, const Held&)
 {
-    // Desktops here have no help or windows menu of the system's own, so the submenu stays
-    // where the application put it.
-    auto menu = held_arg(call);
+    return nullptr;
+}
+
+// Nearly every command acts on one menu or item named by "rid"; the table says which, so each
+// body starts from the node it was given.
+using HeldBody = CommandResult (*)(CommandCall&, const Held&);
+
+template <HeldBody Body> CommandResult on_menu(CommandCall& call)
+{
+    auto menu = held_menu(call);
     if (!menu)
         return std::unexpected(menu.error());
-    return nullptr;
+    return Body(call, *menu);
+}
+
+template <HeldBody Body> CommandResult on_item(CommandCall& call)
+{
+    auto item = held_arg(call);
+    if (!item)
+        return std::unexpected(item.error());
+    return Body(call, *item);
 }
 
 constexpr CoreCommand commands[] = {
     { "menu", "new", make_new },
     { "menu", "create_default", create_default },
-    { "menu", "get", get },
-    { "menu", "items", items },
-    { "menu", "append", add_items<Place::End> },
-    { "menu", "prepend", add_items<Place::Start> },
-    { "menu", "insert", add_items<Place::At> },
-    { "menu", "remove", remove },
-    { "menu", "remove_at", remove_at },
-    { "menu", "text", text },
-    { "menu", "set_text", set_text },
-    { "menu", "is_checked", read_flag<&MenuNode::checked> },
-    { "menu", "set_checked", set_checked },
-    { "menu", "is_enabled", read_flag<&MenuNode::enabled> },
-    { "menu", "set_enabled", set_enabled },
-    { "menu", "set_icon", set_icon },
-    { "menu", "set_accelerator", set_accelerator },
-    { "menu", "popup", popup },
-    { "menu", "set_as_app_menu", set_as_app_menu },
-    { "menu", "set_as_window_menu", set_as_window_menu },
-    { "menu", "set_as_help_menu", set_as_special_menu },
-    { "menu", "set_as_windows_menu", set_as_special_menu },
+    { "menu", "get", on_menu<get> },
+    { "menu", "items", on_menu<items> },
+    { "menu", "append", on_menu<add_items<Place::End>> },
+    { "menu", "prepend", on_menu<add_items<Place::Start>> },
+    { "menu", "insert", on_menu<add_items<Place::At>> },
+    { "menu", "remove", on_menu<remove> },
+    { "menu", "remove_at", on_menu<remove_at> },
+    { "menu", "text", on_item<text> },
+    { "menu", "set_text", on_item<set_text> },
+    { "menu", "is_checked", on_item<read_flag<&MenuNode::checked>> },
+    { "menu", "set_checked", on_item<set_checked> },
+    { "menu", "is_enabled", on_item<read_flag<&MenuNode::enabled>> },
+    { "menu", "set_enabled", on_item<set_enabled> },
+    { "menu", "set_icon", on_item<set_icon> },
+    { "menu", "set_accelerator", on_item<set_accelerator> },
+    { "menu", "popup", on_menu<popup> },
+    { "menu", "set_as_app_menu", on_menu<set_as_app_menu> },
+    { "menu", "set_as_window_menu", on_menu<set_as_window_menu> },
+    { "menu", "set_as_help_menu", on_item<set_as_special_menu> },
+    { "menu", "set_as_windows_menu", on_item<set_as_special_menu> },
 };
 
 } // namespace

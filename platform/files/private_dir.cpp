@@ -1,12 +1,15 @@
 #include "platform/files/private_dir.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -58,16 +61,76 @@ private:
     int m_fd;
 };
 
+std::filesystem::path without_trailing_separators(const std::filesystem::path& path)
+{
+    std::string text = path.native();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+// Makes every missing folder above `path` for its owner only, as a folder made for the user's
+// private use would be.
+std::expected<void, std::string> make_missing_parents(const std::filesystem::path& path)
+{
+    std::filesystem::path prefix;
+    std::filesystem::path parent = path.parent_path();
+    for (const auto& element : parent) {
+        prefix /= element;
+        if (element.empty() || element == "/" || element == "." || element == "..")
+            continue;
+        struct stat info { };
+        if (::stat(prefix.c_str(), &info) == 0)
+            continue;
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return std::unexpected(system_text(errno));
+    }
+    return {};
+}
+
+// Takes a folder of ours that others could reach back to its owner alone. While others could
+// write into it they may have left anything there (a lock that never ends, a marker that is
+// read), so what belongs to another user is removed; nothing can be added once it is closed.
+std::expected<void, std::string> make_private(int folder, mode_t mode)
+{
+    if (::fchmod(folder, 0700) != 0)
+        return std::unexpected(system_text(errno));
+    if (!(mode & 022))
+        return {};
+    int listing_fd = ::dup(folder);
+    if (listing_fd < 0)
+        return std::unexpected(system_text(errno));
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(listing_fd), ::closedir);
+    if (!listing) {
+        ::close(listing_fd);
+        return std::unexpected(system_text(errno));
+    }
+    ::rewinddir(listing.get());
+    const uid_t self = ::geteuid();
+    while (dirent* entry = ::readdir(listing.get())) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info { };
+        if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid == self)
+            continue;
+        // A failure (a folder that is not empty) leaves the entry; it can do no more than before.
+        ::unlinkat(folder, entry->d_name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
+    }
+    return {};
+}
+
 } // namespace
 
-std::expected<PrivateDir, std::string> PrivateDir::open(const std::filesystem::path& path, CreateMissing create)
+std::expected<PrivateDir, std::string> PrivateDir::open(
+    const std::filesystem::path& given, CreateMissing create)
 {
+    // "state/" names the folder "state"; taken as it stands, "state" would be made as the parent
+    // of an empty name, with the mode every parent gets.
+    std::filesystem::path path = without_trailing_separators(given);
     if (create == CreateMissing::Yes) {
-        std::error_code error;
-        if (path.has_parent_path() && path.parent_path() != path)
-            std::filesystem::create_directories(path.parent_path(), error);
-        if (error)
-            return std::unexpected(error.message());
+        if (auto made = make_missing_parents(path); !made)
+            return std::unexpected(std::move(made.error()));
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
             return std::unexpected(system_text(errno));
     }
@@ -82,6 +145,14 @@ std::expected<PrivateDir, std::string> PrivateDir::open(const std::filesystem::p
         return std::unexpected(system_text(errno));
     if (info.st_uid != ::geteuid())
         return std::unexpected("the folder belongs to another user");
+    // A sticky folder is one that users share by design (the system's temporary folder): closing
+    // it would lock the others out of it, and what they keep there is theirs.
+    if (info.st_mode & S_ISVTX)
+        return std::unexpected("the folder is shared with other users");
+    if (info.st_mode & 077) {
+        if (auto closed = make_private(fd.get(), info.st_mode); !closed)
+            return std::unexpected(std::move(closed.error()));
+    }
     return PrivateDir(fd.release());
 }
 
@@ -111,17 +182,105 @@ PrivateDir::~PrivateDir()
         ::close(m_fd);
 }
 
-std::expected<CreateNewOutcome, std::string> PrivateDir::create_new(std::string_view name, std::string_view content) const
+std::expected<std::optional<KeptFile>, std::string> PrivateDir::create_new(
+    std::string_view name, std::string_view content) const
 {
     // O_EXCL also refuses an existing symbolic link, dangling or not.
     Fd fd(::openat(m_fd, std::string(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         if (errno == EEXIST)
-            return CreateNewOutcome::AlreadyExists;
+            return std::optional<KeptFile>();
         return std::unexpected(system_text(errno));
     }
     write_all(fd.get(), content);
-    return CreateNewOutcome::Created;
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0) {
+        int error = errno;
+        ::unlinkat(m_fd, std::string(name).c_str(), 0);
+        return std::unexpected(system_text(error));
+    }
+    return std::optional<KeptFile>(KeptFile(fd.release(), info.st_dev, info.st_ino));
+}
+
+bool PrivateDir::is_same_file(std::string_view name, const KeptFile& file) const
+{
+    struct stat info { };
+    if (::fstatat(m_fd, std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return info.st_dev == file.m_device && info.st_ino == file.m_inode;
+}
+
+std::optional<FolderLock> PrivateDir::lock_folder(std::chrono::milliseconds patience) const
+{
+    // A descriptor of its own, so that two users in one process exclude each other as two
+    // processes do: the lock belongs to the open folder, not to the process.
+    Fd own(::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (own.get() < 0)
+        return std::nullopt;
+    const auto end = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        if (::flock(own.get(), LOCK_EX | LOCK_NB) == 0)
+            return FolderLock(own.release());
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return std::nullopt;
+        if (std::chrono::steady_clock::now() >= end)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+KeptFile::KeptFile(int fd, std::uint64_t device, std::uint64_t inode)
+    : m_fd(fd)
+    , m_device(device)
+    , m_inode(inode)
+{
+}
+
+KeptFile::KeptFile(KeptFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_device(other.m_device)
+    , m_inode(other.m_inode)
+{
+}
+
+KeptFile& KeptFile::operator=(KeptFile&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_device = other.m_device;
+        m_inode = other.m_inode;
+    }
+    return *this;
+}
+
+KeptFile::~KeptFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool KeptFile::touch() const
+{
+    return ::futimens(m_fd, nullptr) == 0;
+}
+
+FolderLock::FolderLock(int fd)
+    : m_fd(fd)
+{
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+FolderLock::~FolderLock()
+{
+    // Closing the only descriptor of this open of the folder gives the lock back.
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 std::optional<std::chrono::system_clock::time_point> PrivateDir::last_write_time(std::string_view name) const

@@ -16,15 +16,54 @@
 namespace platform {
 
 enum class CreateMissing { No, Yes };
-enum class CreateNewOutcome { Created, AlreadyExists };
 enum class FileAccess { OwnerReadWrite, OwnerReadWriteRun };
+
+class PrivateDir;
+
+// Any thread. A file this process made and keeps open. While it is open no other file can take
+// its identity, so it can be told apart from a later file of the same name for certain.
+class KeptFile {
+public:
+    KeptFile(KeptFile&& other) noexcept;
+    KeptFile& operator=(KeptFile&& other) noexcept;
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+    ~KeptFile();
+
+    // Sets the file's last-write time to now, wherever the file is by now. False on failure.
+    bool touch() const;
+
+private:
+    friend class PrivateDir;
+    KeptFile(int fd, std::uint64_t device, std::uint64_t inode);
+    int m_fd = -1;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
+};
+
+// Any thread. Holds a folder's advisory lock (see PrivateDir::lock_folder) while it lives.
+class FolderLock {
+public:
+    FolderLock(FolderLock&& other) noexcept;
+    FolderLock& operator=(FolderLock&& other) noexcept = delete;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock();
+
+private:
+    friend class PrivateDir;
+    explicit FolderLock(int fd);
+    int m_fd = -1;
+};
 
 // Any thread. Move-only; the folder stays open (and so the same folder) while the value lives.
 class PrivateDir {
 public:
-    // Opens `path`, making it and any missing parents first when asked (the folder itself with
-    // access for its owner only). Fails with the system's error text, or when the folder is a
-    // symbolic link, not a folder, or belongs to another user.
+    // Opens `path`, making it and any missing parents first when asked (each with access for its
+    // owner only). A folder of ours that others could reach is made private again first, and
+    // what other users left in it while they could write there is removed. Fails with the
+    // system's error text, or when the folder is a symbolic link, not a folder, belongs to
+    // another user, or is shared by design (sticky, as the system's temporary folder is).
     static std::expected<PrivateDir, std::string> open(const std::filesystem::path& path, CreateMissing create);
 
     PrivateDir(PrivateDir&& other) noexcept;
@@ -33,9 +72,17 @@ public:
     PrivateDir& operator=(const PrivateDir&) = delete;
     ~PrivateDir();
 
-    // Creates `name` only if nothing of that name exists (not even a dangling link), then writes
-    // `content`; a failure to write is not reported, since the file itself is what counts.
-    std::expected<CreateNewOutcome, std::string> create_new(std::string_view name, std::string_view content) const;
+    // Creates `name` only if nothing of that name exists (not even a dangling link), writes
+    // `content` (a failure to write is not reported, since the file itself is what counts) and
+    // keeps the file open. None when something of that name exists.
+    std::expected<std::optional<KeptFile>, std::string> create_new(
+        std::string_view name, std::string_view content) const;
+    // Whether `name` (a link is not followed) is `file` itself.
+    bool is_same_file(std::string_view name, const KeptFile& file) const;
+    // Takes the folder's advisory lock, trying for at most `patience`; none when another open of
+    // the folder kept it that long. Its users make every look that leads to a removal, and the
+    // removal, under it, so that no one removes a file that someone else put there in between.
+    std::optional<FolderLock> lock_folder(std::chrono::milliseconds patience) const;
     // The last-write time of `name` itself (a link is not followed); none when it cannot be read.
     std::optional<std::chrono::system_clock::time_point> last_write_time(std::string_view name) const;
     // Removes `name` (a link itself, never its target). False when that failed.

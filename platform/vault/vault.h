@@ -24,8 +24,9 @@ class VaultEntry {
 public:
     virtual ~VaultEntry() = default;
 
-    // The secret text; none when there is no entry. An entry the store holds but will not give
-    // without asking the user (a locked collection) is a failure, never none.
+    // The secret's bytes as stored (they need not be UTF-8 text, and may hold NUL bytes); none
+    // when there is no entry. An entry the store holds but will not give without asking the
+    // user (a locked collection) is a failure, never none.
     virtual std::expected<std::optional<std::string>, VaultError> read_secret() = 0;
     // Replaces the secret of the entry, making the entry when there is none.
     virtual std::expected<void, VaultError> write_secret(std::string_view text) = 0;

@@ -93,10 +93,11 @@ public:
             if (!value)
                 return std::unexpected(VaultError { "the vault entry has no secret" });
         }
+        // The bytes as they are, also when they are no UTF-8 text or hold a NUL: such an entry is
+        // damaged, and only the reader knows what it should have held. A failure here would
+        // leave it standing, since nothing could tell it from a vault that cannot be read.
         gsize length = 0;
         const gchar* bytes = secret_value_get(value.get(), &length);
-        if (!g_utf8_validate(bytes, static_cast<gssize>(length), nullptr))
-            return std::unexpected(VaultError { "the vault entry's secret is not UTF-8 text" });
         return std::optional<std::string>(std::string(bytes, length));
     }
 

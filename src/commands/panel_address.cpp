@@ -23,7 +23,18 @@ std::string choose_panel_address(std::span<const std::string_view> command_line)
     auto panel = platform::parse_url(builtin);
     if (!given || !panel || !is_panel_host_address(*given, *panel))
         return builtin;
-    return std::string(argument);
+    // The engine drops credentials from a page's address, so the platform would never see them,
+    // and every page script would read them in the panel address.
+    if (!given->username.empty() || !given->password.empty())
+        return builtin;
+    // The access rules grant page calls to the web origin's own port only: on any other port
+    // every call of the panel would be refused. The parser leaves out a scheme's default port,
+    // so "https://kavel.ir:443" is the built-in origin's port too.
+    if (given->port != panel->port)
+        return builtin;
+    // The parser's form, so that every later reader of the address (the first-location test
+    // among them, which looks for a lower-case "http") sees what the engine will open.
+    return given->href();
 }
 
 bool is_panel_host_address(const platform::Url& address, const platform::Url& panel)

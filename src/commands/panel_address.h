@@ -19,8 +19,10 @@ namespace shell {
 const std::string& builtin_panel_address();
 
 // `command_line` starts with the program's own path. The first argument after it replaces the
-// built-in address only when it is an https address on the panel host; it is then kept exactly
-// as typed. Anything else, and every later argument, is ignored without a message. Any thread.
+// built-in address only when it is an https address on the panel host, on the built-in
+// address's port and without a user name or password; it is then kept in the URL parser's
+// serialised form. Anything else, and every later argument, is ignored without a message. Any
+// thread.
 std::string choose_panel_address(std::span<const std::string_view> command_line);
 
 // True when `address` is an https address whose host is the host of `panel`, both in the URL

@@ -1,8 +1,8 @@
 #include "src/shell/main_window_scripts.h"
 
-#include "page_scripts.h"
-#include "src/windows/bridge_and_guard_script.h"
 #include "platform/text/script_string_literal.h"
+#include "src/signin/signin_wall_script.h"
+#include "src/windows/bridge_and_guard_script.h"
 
 namespace shell {
 
@@ -22,7 +22,7 @@ std::string signin_wall_start_script(std::string_view title)
     std::string script = "window.__KV_GATE_TITLE=";
     script += platform::script_string_literal(title);
     script += ";\n";
-    script += page_scripts::signin_wall;
+    script += signin_wall_script();
     return script;
 }
 

@@ -28,10 +28,13 @@ platform::FileAccess access_for(std::string_view name)
 
 std::filesystem::path download_folder()
 {
-    std::filesystem::path temporary = g_get_tmp_dir();
+    // The user's own cache folder rather than the shared temporary one: there a second user's
+    // "kavel-update" would block this user's updates, and a temporary folder mounted without
+    // the right to run programs would keep an AppImage from starting.
+    std::filesystem::path cache = g_get_user_cache_dir();
     std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(temporary, error);
-    return (error ? temporary : absolute) / "kavel-update";
+    std::filesystem::path absolute = std::filesystem::absolute(cache, error);
+    return (error ? cache : absolute) / "kavel-update";
 }
 
 std::string path_text(const std::filesystem::path& path)

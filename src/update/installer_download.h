@@ -20,7 +20,8 @@ inline constexpr std::string_view no_download_in_progress = "no download in prog
 inline constexpr std::string_view incomplete_download = "incomplete download";
 inline constexpr std::string_view size_mismatch = "size mismatch";
 
-// Any thread. "kavel-update" in the user's temporary folder, as an absolute path.
+// Any thread. "kavel-update" in the user's cache folder (XDG_CACHE_HOME, else ~/.cache), as an
+// absolute path.
 std::filesystem::path download_folder();
 
 // Any thread. A path as text for the page: UTF-8, every invalid sequence replaced by U+FFFD.

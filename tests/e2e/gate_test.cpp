@@ -100,9 +100,12 @@ TEST_F(Gate, OnlyTheMainWindowOnTheApplicationsOwnPageShowsIt)
 
 TEST_F(Gate, FallbackShowsTheOfflineWallWhenNoGateCommandCameIn30Seconds)
 {
-    // A subdomain passes the access rules but is not the application's own page: the wall
-    // asks, is answered, and its gate command is refused.
-    const std::string stray = world.origin(E2eWorld::subdomain_host) + "/app/stray";
+    // The wall runs only on the platform's own origin, where the shell honours its gate
+    // commands; here they are refused as the shell refuses those of a page not its own, so the
+    // wall asks, is answered, and the gate stays shut.
+    shell.answer("kavel_gate_open", std::unexpected(not_own_page));
+    shell.answer("kavel_gate_show", std::unexpected(not_own_page));
+    const std::string stray = world.origin() + "/app/stray";
     shell.run(stray, [&](framework::AppHandle, framework::Window main) {
         auto opened = shell.wait_for_call("kavel_gate_open");
         ASSERT_TRUE(opened);
@@ -122,6 +125,32 @@ TEST_F(Gate, FallbackShowsTheOfflineWallWhenNoGateCommandCameIn30Seconds)
         // refused here like the first.
         EXPECT_EQ(world.standin().requests_to("/api/entitlements/me").size(), 1u);
         EXPECT_TRUE(shell.wait_for_call("kavel_gate_show"));
+        EXPECT_FALSE(shell::GATE_REPORTED.load());
+    });
+}
+
+TEST_F(Gate, FallbackShowsAPageOfAnotherHostAsItIsAfter30Seconds)
+{
+    // A subdomain passes the access rules, but it is not the platform's web origin: the wall
+    // neither asks nor draws there, and no gate command comes.
+    const std::string stray = world.origin(E2eWorld::subdomain_host) + "/app/stray";
+    shell.run(stray, [&](framework::AppHandle, framework::Window main) {
+        ASSERT_TRUE(world.wait_for("done"));
+        EXPECT_FALSE(main.requested_state().visible);
+        expect_no_window_shown();
+
+        // The fallback waits 30 seconds from the end of setup, then shows the page as it was.
+        EXPECT_TRUE(wait_for_viewable_window(getpid(), 45s));
+        EXPECT_TRUE(main.requested_state().visible);
+        EXPECT_EQ(wait_for_page_to_show(main, "window.__KV_GATE_FORCE_OFFLINE ?? null", true), true);
+        EXPECT_EQ(page_value(main,
+                      "[" + mark
+                          + ", window.__KV_GATE_STARTED, document.title, location.href, "
+                            "document.querySelectorAll('style').length]"),
+            (json { nullptr, false, "Kavel", stray, 0 }));
+        EXPECT_TRUE(world.standin().requests_to("/api/entitlements/me").empty());
+        EXPECT_TRUE(shell.calls("kavel_gate_open").empty());
+        EXPECT_TRUE(shell.calls("kavel_gate_show").empty());
         EXPECT_FALSE(shell::GATE_REPORTED.load());
     });
 }

@@ -202,6 +202,48 @@ TEST(OfflinePageInProcess, TheMainWindowShowsItForAPanelPortWhereNothingListensA
     EXPECT_GE((*drawn_again)["started"].get<double>() - page["started"].get<double>(), 9900.0);
 }
 
+// The antenna as the engine draws it, in the page's own font: the number of pixels of a clear
+// colour. A missing glyph is drawn as a box in the text's colour, and a black text colour keeps
+// every pixel of such a box grey.
+const std::string antenna_colour_pixels = R"JS((() => {
+  const glyph = document.querySelector('main > div');
+  const style = getComputedStyle(glyph);
+  const canvas = document.createElement('canvas');
+  canvas.width = canvas.height = 96;
+  const context = canvas.getContext('2d');
+  context.font = style.fontSize + ' ' + style.fontFamily;
+  context.textBaseline = 'top';
+  context.fillStyle = '#000';
+  context.fillText(glyph.textContent, 8, 8);
+  const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+  let coloured = 0;
+  for (let i = 0; i < data.length; i += 4) {
+    if (data[i + 3] > 128 && Math.max(data[i], data[i + 1], data[i + 2]) - Math.min(data[i], data[i + 1], data[i + 2]) > 48)
+      ++coloured;
+  }
+  return coloured;
+})())JS";
+
+TEST(OfflinePageInProcess, TheAntennaIsDrawnAsAColourGlyph)
+{
+    E2eWorld world;
+    adopt_environment(world);
+    LoopbackPort closed(LoopbackPort::Mode::Closed);
+    const std::string panel_address = "https://" + std::string(E2eWorld::panel_host) + ":"
+        + std::to_string(closed.port()) + "/app/worldloom";
+    auto application = shell::build_shell_application("Worldloom", panel_address);
+    ASSERT_TRUE(application) << application.error();
+
+    std::optional<json> pixels;
+    run_while(*application, [&](framework::Window window) {
+        if (wait_for_page_value(window, page_snapshot, is_drawn, 60s))
+            pixels = page_value(window, antenna_colour_pixels);
+    });
+    ASSERT_TRUE(pixels && pixels->is_number()) << (pixels ? pixels->dump() : "no page");
+    // A 44-pixel colour glyph has hundreds of them.
+    EXPECT_GT(pixels->get<int>(), 100);
+}
+
 TEST(OfflinePageInProcess, AHostileTitleAndAddressStayTextAndTheButtonGoesToTheAddress)
 {
     E2eWorld world;

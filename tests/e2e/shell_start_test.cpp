@@ -86,6 +86,7 @@ TEST_P(PanelArgument, FixesThePanelAddress)
     std::string expected = c.expected ? c.expected(world) : world.builtin_panel_address();
     auto globals = first_page_globals(*shell);
     EXPECT_EQ(globals["panel_url"], expected);
+    EXPECT_EQ(globals["href"], expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, PanelArgument,
@@ -93,11 +94,30 @@ INSTANTIATE_TEST_SUITE_P(E2e, PanelArgument,
         PanelArgumentCase { "another_path_and_query",
             [](const E2eWorld& w) { return std::vector<std::string> { w.origin() + "/app/probe?x=1&y=%41" }; },
             [](const E2eWorld& w) { return w.origin() + "/app/probe?x=1&y=%41"; } },
-        // A host typed in capitals is the panel host, and stays as typed. (A scheme in capitals
-        // passes this rule too, but then the window opens the built-in page, which reports nothing.)
+        // A host typed in capitals is the panel host, and the address is kept in the parser's form.
         PanelArgumentCase { "host_in_capitals",
             [](const E2eWorld& w) { return std::vector<std::string> { "https://KAVEL.LocalHost:" + w.port_text() + "/app/Probe" }; },
-            [](const E2eWorld& w) { return "https://KAVEL.LocalHost:" + w.port_text() + "/app/Probe"; } },
+            [](const E2eWorld& w) { return w.origin() + "/app/Probe"; } },
+        // In the parser's form the window opens the page itself, not the built-in placeholder.
+        PanelArgumentCase { "scheme_in_capitals_and_blanks",
+            [](const E2eWorld& w) {
+                return std::vector<std::string> { "  HTTPS://kavel.localhost:" + w.port_text() + "/app/probe?x=1 \n" };
+            },
+            [](const E2eWorld& w) { return w.origin() + "/app/probe?x=1"; } },
+        // The engine would drop the credentials, and the page would read them in its globals.
+        PanelArgumentCase { "user_name_and_password",
+            [](const E2eWorld& w) {
+                return std::vector<std::string> { "https://reader:secret@kavel.localhost:" + w.port_text() + "/app/probe" };
+            },
+            nullptr },
+        // The access rules grant page calls to the web origin's own port only.
+        PanelArgumentCase { "other_port",
+            [](const E2eWorld& w) {
+                int port = std::stoi(w.port_text());
+                int other = port < 65535 ? port + 1 : port - 1;
+                return std::vector<std::string> { "https://kavel.localhost:" + std::to_string(other) + "/app/probe" };
+            },
+            nullptr },
         PanelArgumentCase { "plain_http",
             [](const E2eWorld& w) {
                 return std::vector<std::string> { "http://" + std::string(E2eWorld::panel_host) + ":" + w.port_text() + "/app/probe" };

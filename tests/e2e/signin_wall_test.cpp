@@ -5,8 +5,12 @@
 #include "tests/e2e/in_process_shell.h"
 #include "tests/e2e/x_windows.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
-
+#include <httplib.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +38,17 @@ const std::string wall_view = R"JS(({
   form: (() => { const f = document.getElementById('f'); return f && f.getAttribute('autocomplete'); })(),
   style: document.querySelectorAll('style[data-kvw]').length,
 }))JS";
+
+// What a document holds of the wall, read in one go; none of it where the wall stands down.
+const std::string wall_traces = R"JS(({
+  started: window.__KV_GATE_STARTED ?? null,
+  watch: window.fetch.__kvSignOut ?? null,
+  curtain: [...document.querySelectorAll('style')].some((s) => s.textContent.includes('#0a1018')),
+  mark: document.documentElement.getAttribute('data-kv-wall'),
+  form: document.getElementById('f') !== null,
+}))JS";
+const json no_wall_traces { { "started", nullptr }, { "watch", nullptr }, { "curtain", false },
+    { "mark", nullptr }, { "form", false } };
 
 // Types into the sign-in form and submits it as the user would.
 std::string submit_login(const std::string& user, const std::string& password)
@@ -360,6 +375,168 @@ TEST_F(SigninWall, ThePagesSignOutBringsTheWindowBackToTheWall)
         EXPECT_EQ(page_value(main, "[" + stored_token + ", document.cookie]"), (json { nullptr, "" }));
     });
 }
+
+TEST_F(SigninWall, StandsDownOnAPageOfAnotherHost)
+{
+    world.standin().signin_state().add_account("reader@kavel.test", "secret", "u-reader");
+    // The panel page's share step ends at once and sends nothing.
+    shell.answer("kavel_signin_state", json { { "signed_in", true } });
+    shell.run(page("home"), [&](framework::AppHandle, framework::Window main) {
+        ASSERT_TRUE(shell.wait_for_call("kavel_gate_open"));
+        ASSERT_TRUE(shell.wait_for_call("kavel_signin_state"));
+
+        // The panel page sends the window to another host, one that serves the platform's API
+        // as well: it would answer the ask "nobody is signed in" and take a login.
+        world.standin().set_fault("entitlements", "");
+        world.standin().clear_requests();
+        const std::string foreign = world.origin("127.0.0.1") + "/app/foreign";
+        page_value(main, "(location.assign(" + json(foreign).dump() + "), true)");
+        // The page's own script runs to its end, with nothing drawn over it.
+        EXPECT_TRUE(world.wait_for_report(
+            [&](const json& report) {
+                return report.value("kind", "") == "done" && report.value("href", "") == foreign;
+            },
+            15s));
+        EXPECT_EQ(
+            wait_for_page_to_show(main, "[location.href, document.readyState]", json { foreign, "complete" }),
+            (json { foreign, "complete" }));
+        EXPECT_EQ(page_value(main, wall_traces), no_wall_traces);
+        EXPECT_EQ(page_value(main, "document.title"), "Kavel");
+
+        // What the user would type into a sign-in form, had one been drawn; then one round trip
+        // to the host, after which anything sent before it has arrived.
+        page_value(main,
+            "document.getElementById('f') ? " + submit_login("reader@kavel.test", "secret") + " : null");
+        page_value(
+            main, "(fetch('/__report', { method: 'POST', body: JSON.stringify({ kind: 'typed' }) }), true)");
+        EXPECT_TRUE(world.wait_for("typed"));
+        for (const auto& request : world.standin().requests())
+            EXPECT_FALSE(request.path.starts_with("/api/"))
+                << request.method << " " << request.header("Host") << request.path << " " << request.body;
+        EXPECT_TRUE(world.standin().requests_to("/api/auth/login").empty());
+        EXPECT_TRUE(shell.calls("kavel_gate_show").empty());
+        EXPECT_EQ(shell.calls("kavel_gate_open").size(), 1u);
+    });
+}
+
+// A plain HTTP server on loopback, for a page of the web origin's host and port over http.
+class PlainServer {
+public:
+    PlainServer()
+    {
+        m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.path == "/api/entitlements/me")
+                ++m_asks;
+            response.set_content(
+                "<!doctype html><meta charset=\"utf-8\"><title>Plain</title><p>plain</p>", "text/html");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (m_port > 0 && !m_server.is_running())
+            std::this_thread::sleep_for(1ms);
+    }
+    ~PlainServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    int port() const { return m_port; }
+    int asks() const { return m_asks; }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::atomic<int> m_asks = 0;
+};
+
+struct OriginCase {
+    std::string name;
+    // The web origin the shell is built with, and the page the main window opens, from the
+    // stand-in's port and the plain server's.
+    std::function<std::string(int standin_port, int plain_port)> web_origin;
+    std::function<std::string(int standin_port, int plain_port)> page;
+    bool wall;
+};
+
+void PrintTo(const OriginCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string address(const std::string& scheme, const std::string& host, int port)
+{
+    return scheme + "://" + host + ":" + std::to_string(port);
+}
+
+// The panel host on the stand-in's port is the web origin, unless a case says otherwise.
+std::string panel_origin(int standin_port, int)
+{
+    return address("https", E2eWorld::panel_host, standin_port);
+}
+
+std::function<std::string(int, int)> stand_in_page(const std::string& host)
+{
+    return [host](int standin_port, int) { return address("https", host, standin_port) + "/app/origin"; };
+}
+
+class WallOrigins : public SigninWall, public testing::WithParamInterface<OriginCase> { };
+
+TEST_P(WallOrigins, TheWallStartsOnlyOnThePlatformsOwnOrigin)
+{
+    const OriginCase& c = GetParam();
+    PlainServer plain;
+    ASSERT_GT(plain.port(), 0);
+    const int port = world.standin().port();
+    // The test variant reads its settings once, when the shell first asks for them.
+    setenv("KAVEL_TEST_WEB_ORIGIN", c.web_origin(port, plain.port()).c_str(), 1);
+    const std::string start = c.page(port, plain.port());
+    shell.run(start, [&](framework::AppHandle, framework::Window main) {
+        if (c.wall) {
+            EXPECT_TRUE(shell.wait_for_call("kavel_gate_open"));
+        }
+        EXPECT_EQ(
+            wait_for_page_to_show(main, "[location.href, document.readyState]", json { start, "complete" }),
+            (json { start, "complete" }));
+        auto traces = page_value(main, wall_traces);
+        ASSERT_TRUE(traces);
+        if (c.wall) {
+            EXPECT_EQ((*traces)["started"], true);
+            EXPECT_EQ((*traces)["watch"], true);
+        } else {
+            EXPECT_EQ(*traces, no_wall_traces);
+            EXPECT_TRUE(shell.calls("kavel_gate_open").empty());
+        }
+        std::size_t asks = world.standin().requests_to("/api/entitlements/me").size() + plain.asks();
+        EXPECT_EQ(asks, c.wall ? 1u : 0u);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, WallOrigins,
+    testing::Values(OriginCase { "own_origin", panel_origin, stand_in_page(E2eWorld::panel_host), true },
+        OriginCase { "loopback_address", panel_origin, stand_in_page("127.0.0.1"), false },
+        OriginCase { "localhost", panel_origin, stand_in_page("localhost"), false },
+        OriginCase {
+            "lookalike_prefix", panel_origin, stand_in_page(E2eWorld::lookalike_prefix_host), false },
+        OriginCase {
+            "lookalike_suffix", panel_origin, stand_in_page(E2eWorld::lookalike_suffix_host), false },
+        OriginCase { "subdomain", panel_origin, stand_in_page(E2eWorld::subdomain_host), false },
+        OriginCase { "parent_domain",
+            [](int standin_port, int) { return address("https", E2eWorld::subdomain_host, standin_port); },
+            stand_in_page(E2eWorld::panel_host), false },
+        OriginCase { "other_port",
+            [](int standin_port, int) {
+                return address("https", E2eWorld::panel_host,
+                    standin_port < 65535 ? standin_port + 1 : standin_port - 1);
+            },
+            stand_in_page(E2eWorld::panel_host), false },
+        OriginCase { "plain_http",
+            [](int, int plain_port) { return address("https", E2eWorld::panel_host, plain_port); },
+            [](int, int plain_port) {
+                return address("http", E2eWorld::panel_host, plain_port) + "/app/plain";
+            },
+            false }),
+    [](const testing::TestParamInfo<OriginCase>& info) { return info.param.name; });
 
 TEST_F(SigninWall, DoesNotRunOnThePlaceholderPage)
 {

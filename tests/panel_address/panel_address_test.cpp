@@ -22,15 +22,26 @@ TEST(PanelAddress, FirstArgument)
     } cases[] = {
         { {}, builtin },
         { { "https://kavel.ir/app/other?x=1&y=2#part" }, "https://kavel.ir/app/other?x=1&y=2#part" },
-        { { "https://kavel.ir" }, "https://kavel.ir" },
-        // Kept as typed, not in the parser's normal form.
-        { { "HTTPS://KAVEL.IR/App/Worldloom" }, "HTTPS://KAVEL.IR/App/Worldloom" },
-        { { "  https://kavel.ir/app  " }, "  https://kavel.ir/app  " },
+        // Kept in the parser's form, which is what the engine opens and every reader compares.
+        { { "https://kavel.ir" }, "https://kavel.ir/" },
+        { { "HTTPS://KAVEL.IR/App/Worldloom" }, "https://kavel.ir/App/Worldloom" },
+        { { "  https://kavel.ir/app  " }, "https://kavel.ir/app" },
+        { { "\thttps://kavel.ir/a\npp\r\n" }, "https://kavel.ir/app" },
+        { { "https://kavel.ir/app/<b> x" }, "https://kavel.ir/app/%3Cb%3E%20x" },
         // The host is compared in its ASCII form, so full-width letters name the panel host too.
-        { { "https://\uFF4B\uFF41\uFF56\uFF45\uFF4C.ir/app" },
-            "https://\uFF4B\uFF41\uFF56\uFF45\uFF4C.ir/app" },
-        { { "https://kavel.ir:8443/app/worldloom" }, "https://kavel.ir:8443/app/worldloom" },
-        { { "https://someone@kavel.ir/app" }, "https://someone@kavel.ir/app" },
+        { { "https://\uFF4B\uFF41\uFF56\uFF45\uFF4C.ir/app" }, "https://kavel.ir/app" },
+        // The web origin's own port, however it is written, is no other port.
+        { { "https://kavel.ir:443/app" }, "https://kavel.ir/app" },
+        { { "https://kavel.ir:0443/app" }, "https://kavel.ir/app" },
+        { { "https://kavel.ir:/app" }, "https://kavel.ir/app" },
+        { { "https://kavel.ir:8443/app/worldloom" }, builtin },
+        { { "https://kavel.ir:80/app/worldloom" }, builtin },
+        // A user name or a password never reaches the platform and would sit in every page's
+        // globals; an empty one is none.
+        { { "https://someone@kavel.ir/app" }, builtin },
+        { { "https://someone:secret@kavel.ir/app" }, builtin },
+        { { "https://:secret@kavel.ir/app" }, builtin },
+        { { "https://@kavel.ir/app" }, "https://kavel.ir/app" },
         { { "http://kavel.ir/app/worldloom" }, builtin },
         { { "wss://kavel.ir/app/worldloom" }, builtin },
         { { "https://evil.test/app/worldloom" }, builtin },

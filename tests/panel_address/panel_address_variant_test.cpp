@@ -18,8 +18,12 @@ TEST(PanelAddressVariant, FollowsTheWebOrigin)
         std::string_view expected;
     } cases[] = {
         { "https://localhost:47443/app/other", "https://localhost:47443/app/other" },
-        // The port is not compared: only the scheme and the host are.
-        { "https://localhost:9/app", "https://localhost:9/app" },
+        { "  HTTPS://LOCALHOST:047443/App  ", "https://localhost:47443/App" },
+        // Only the web origin's own port: the product's default port is another one here.
+        { "https://localhost:9/app", builtin },
+        { "https://localhost/app", builtin },
+        { "https://localhost:443/app", builtin },
+        { "https://reader:secret@localhost:47443/app", builtin },
         { "https://127.0.0.1:47443/app", builtin },
         { "https://a.localhost:47443/app", builtin },
     };

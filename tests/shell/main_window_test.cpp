@@ -1,6 +1,6 @@
 #include "src/shell/main_window.h"
 
-#include "page_scripts.h"
+#include "src/signin/signin_wall_script.h"
 #include "src/windows/bridge_and_guard_script.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ TEST(MainWindow, StartScriptsCarryTheValuesAsLiteralsBeforeTheScriptTexts)
             { .title = c.title, .panel_address = c.panel_address, .boot_language = c.boot_language });
         ASSERT_EQ(options.start_scripts.size(), 2u);
         EXPECT_EQ(options.start_scripts[0], c.first_head + std::string(shell::bridge_and_guard_script()));
-        EXPECT_EQ(options.start_scripts[1], c.second_head + std::string(page_scripts::signin_wall));
+        EXPECT_EQ(options.start_scripts[1], c.second_head + std::string(shell::signin_wall_script()));
     }
 }
 

@@ -5,7 +5,11 @@
 #include "tests/signin/lock_files.h"
 #include "tests/signin/vault_fixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <future>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -112,4 +116,96 @@ TEST_F(Contention, WaiterGivesUpWhileHeldAndTakesOverAStaleLock)
     EXPECT_EQ(took_over.out, "removed\n");
     EXPECT_FALSE(lock_file_exists());
     EXPECT_FALSE(lookup());
+}
+
+namespace {
+
+struct Hold {
+    long long start = 0, end = 0;
+};
+
+// The holds logged by the workers, in the order they began.
+std::vector<Hold> read_holds(const std::filesystem::path& log)
+{
+    std::vector<Hold> holds;
+    std::ifstream in(log);
+    for (Hold hold; in >> hold.start >> hold.end;)
+        holds.push_back(hold);
+    std::ranges::sort(holds, {}, &Hold::start);
+    return holds;
+}
+
+testing::AssertionResult never_overlapping(const std::vector<Hold>& holds)
+{
+    for (std::size_t i = 1; i < holds.size(); ++i)
+        if (holds[i].start < holds[i - 1].end)
+            return testing::AssertionFailure()
+                << "hold " << i << " began " << (holds[i - 1].end - holds[i].start) / 1'000'000
+                << " ms before the one before it ended";
+    return testing::AssertionSuccess();
+}
+
+} // namespace
+
+// The platform answers each call slowly, though within the client's limits, so that the mint
+// holds the lock for about 24 seconds, past the 20 seconds after which a lock file that is not
+// renewed counts as left behind. Meanwhile one waiter after another tries for the lock: none may
+// get it while the mint holds it, and once the mint is done the next one does.
+TEST_F(Contention, AHolderPastTheStaleAgeKeepsTheLock)
+{
+    standin().set_fault("ticket", "slow-good");
+    standin().set_fault("client-session", "slow-good");
+    const auto log = m_folder.path() / "holds.log";
+    auto minter = worker({ "mint", standin().signin_state().issue_access_token("u1"), log.string() });
+    ASSERT_TRUE(wait_for_lock_file(5s));
+    auto minted = std::async(std::launch::async, [&] { return minter.wait(); });
+
+    std::map<std::string, int> outcomes;
+    while (minted.wait_for(0s) != std::future_status::ready) {
+        auto waiter = worker({ "hold-lock", "50", log.string() }).wait();
+        ++outcomes[waiter.out];
+    }
+    auto mint = minted.get();
+    EXPECT_EQ(mint.out, "done\n") << mint.err;
+    auto after = worker({ "hold-lock", "50", log.string() }).wait();
+    EXPECT_EQ(after.out, "held\nreleased\n");
+
+    auto holds = read_holds(log);
+    EXPECT_TRUE(never_overlapping(holds));
+    ASSERT_FALSE(holds.empty());
+    EXPECT_GT(std::chrono::nanoseconds(holds.front().end - holds.front().start), 20s)
+        << "the mint was not slow enough";
+    EXPECT_GE(outcomes["busy\n"], 6);
+    EXPECT_FALSE(lock_file_exists());
+    EXPECT_TRUE(lookup());
+}
+
+// Several waiters meet one lock file left behind: exactly one takes it over, however the
+// removals of the others fall (each removal of the lock file is slowed down to let them meet).
+// The winner holds it past the others' wait, so they give up.
+TEST_F(Contention, WaitersRacingForAStaleLockTakeItOneAtATime)
+{
+    const auto log = m_folder.path() / "holds.log";
+    auto environment = program_environment();
+    environment["LD_PRELOAD"] = KAVEL_SLOW_UNLINK;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        signin_test::plant_lock_file(m_state, 21s);
+        std::vector<test_support::ChildProcess> waiters;
+        for (int i = 0; i < 3; ++i)
+            waiters.push_back(
+                test_support::ChildProcess::start({ test_support::build_folder() + "/kavel-signin-worker",
+                                                      "hold-lock", "700", log.string(), "300" },
+                    environment));
+        std::map<std::string, int> outcomes;
+        for (auto& waiter : waiters) {
+            auto result = waiter.wait();
+            EXPECT_EQ(result.exit_code, 0) << result.err;
+            ++outcomes[result.out];
+        }
+        EXPECT_EQ(outcomes["held\nreleased\n"], 1);
+        EXPECT_EQ(outcomes["busy\n"], 2);
+        EXPECT_FALSE(lock_file_exists());
+    }
+    EXPECT_TRUE(never_overlapping(read_holds(log)));
 }

@@ -1,9 +1,12 @@
 #include "shared-signin/src/net/device_lock.h"
+#include "shared-signin/src/net/signed_out_marker.h"
+#include "shared-signin/src/net/state_dir.h"
 #include "tests/signin/lock_files.h"
 #include "tests/support/temp_folder.h"
 
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,13 @@ using shared_signin::acquire_device_lock;
 using shared_signin::LockError;
 
 namespace {
+
+mode_t mode_of(const std::filesystem::path& path)
+{
+    struct stat info { };
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
 
 class DeviceLockTest : public testing::Test {
 protected:
@@ -127,4 +137,135 @@ TEST_F(DeviceLockTest, PlantedLinkCountsAsAHeldLock)
     ASSERT_FALSE(lock);
     EXPECT_EQ(lock.error().kind, LockError::Kind::Busy);
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// A state folder of ours that others may reach (made so by hand, or by a careless tool) is made
+// private again before anything in it is used, and what another user planted there while it was
+// open counts for nothing: no lock that makes every sign-in busy, no marker that is read.
+TEST_F(DeviceLockTest, OpenedUpStateFolderIsMadePrivateAgain)
+{
+    struct {
+        mode_t mode;
+        bool others_could_plant;
+    } cases[] = {
+        { 0777, true },
+        { 0770, true },
+        { 0703, true },
+        { 0755, false },
+        { 0750, false },
+        { 0701, false },
+    };
+    const uid_t other = getuid() + 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::filesystem::remove_all(m_state);
+        std::filesystem::create_directories(m_state);
+        // Opens the folder up again, and plants what another user would: a lock that never goes
+        // stale (its time lies ahead) and a marker far ahead. Planting needs root; without it
+        // only the folder's mode is looked at.
+        bool planted = c.others_could_plant && geteuid() == 0;
+        auto open_up = [&] {
+            if (planted) {
+                signin_test::plant_lock_file(m_state, -3600s);
+                std::ofstream(m_state / "signed-out-at") << "99999999999999\n";
+                ASSERT_EQ(chown(m_lock_file.c_str(), other, static_cast<gid_t>(-1)), 0);
+                ASSERT_EQ(chown((m_state / "signed-out-at").c_str(), other, static_cast<gid_t>(-1)), 0);
+            }
+            ASSERT_EQ(chmod(m_state.c_str(), c.mode), 0);
+        };
+
+        open_up();
+        auto lock = acquire_device_lock(m_state, 100ms);
+        ASSERT_TRUE(lock) << (lock.error().kind == LockError::Kind::Busy ? "busy" : lock.error().text);
+        EXPECT_EQ(mode_of(m_state), 0700u);
+        shared_signin::release_device_lock(*lock);
+        EXPECT_FALSE(std::filesystem::exists(m_lock_file));
+
+        open_up();
+        EXPECT_EQ(shared_signin::read_signed_out_at(m_state), 0);
+        EXPECT_EQ(mode_of(m_state), 0700u);
+        if (planted) {
+            EXPECT_FALSE(std::filesystem::exists(m_state / "signed-out-at"));
+            EXPECT_FALSE(std::filesystem::exists(m_lock_file));
+        }
+    }
+
+    // A folder that users share by design (sticky, as the system's temporary folder is) is not
+    // ours to close: it is refused, and left as it is.
+    std::filesystem::remove_all(m_state);
+    std::filesystem::create_directories(m_state);
+    ASSERT_EQ(chmod(m_state.c_str(), 01777), 0);
+    auto shared = acquire_device_lock(m_state, 0s);
+    ASSERT_FALSE(shared);
+    EXPECT_EQ(shared.error().kind, LockError::Kind::System);
+    EXPECT_EQ(mode_of(m_state), 01777u);
+    EXPECT_FALSE(std::filesystem::exists(m_lock_file));
+}
+
+// KAVEL_SIGNIN_DIR is used as given, so a trailing "/" must make the same private folder.
+TEST_F(DeviceLockTest, StateFolderNamedWithTrailingSlashesIsPrivate)
+{
+    const char* saved = std::getenv("KAVEL_SIGNIN_DIR");
+    std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
+    for (std::string name : { "one/", "two//", "three/four/", "five" }) {
+        SCOPED_TRACE(name);
+        auto given = (m_folder.path() / "given").string() + "/" + name;
+        setenv("KAVEL_SIGNIN_DIR", given.c_str(), 1);
+        auto state_dir = shared_signin::signin_state_dir();
+        auto lock = acquire_device_lock(state_dir, 0s);
+        ASSERT_TRUE(lock) << lock.error().text;
+        auto folder = std::filesystem::path(given).lexically_normal();
+        EXPECT_EQ(mode_of(folder.has_filename() ? folder : folder.parent_path()), 0700u);
+        EXPECT_TRUE(std::filesystem::exists(state_dir / "device.lock"));
+        shared_signin::release_device_lock(*lock);
+        EXPECT_FALSE(std::filesystem::exists(state_dir / "device.lock"));
+    }
+    if (restore)
+        setenv("KAVEL_SIGNIN_DIR", restore->c_str(), 1);
+    else
+        unsetenv("KAVEL_SIGNIN_DIR");
+}
+
+// A holder whose file was taken over (it held past the stale age, or someone removed the file)
+// must leave whatever stands at the name now: that is another holder's lock.
+TEST_F(DeviceLockTest, ReleaseRemovesOnlyTheFileItMade)
+{
+    const auto moved = m_state / "device.lock.moved";
+    struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> meanwhile;
+        bool lock_file_left;
+    } cases[] = {
+        { "still its own", [](const std::filesystem::path&) {}, false },
+        { "removed", [](const std::filesystem::path& file) { std::filesystem::remove(file); }, false },
+        { "another holder's, with the same content",
+            [](const std::filesystem::path& file) {
+                std::filesystem::remove(file);
+                std::ofstream(file) << getpid() << "\n";
+            },
+            true },
+        { "moved away, another holder's made",
+            [&](const std::filesystem::path& file) {
+                std::filesystem::rename(file, moved);
+                std::ofstream(file) << "1\n";
+            },
+            true },
+        { "a link in its place",
+            [](const std::filesystem::path& file) {
+                std::filesystem::remove(file);
+                std::filesystem::create_symlink("elsewhere", file);
+            },
+            true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lock = acquire_device_lock(m_state, 0s);
+        ASSERT_TRUE(lock);
+        c.meanwhile(m_lock_file);
+        shared_signin::release_device_lock(*lock);
+        EXPECT_FALSE(lock->held);
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(m_lock_file)), c.lock_file_left);
+        std::filesystem::remove(m_lock_file);
+        std::filesystem::remove(moved);
+    }
 }

@@ -103,3 +103,69 @@ TEST(JsonReply, SessionMembers)
     EXPECT_EQ(session->access_token, "at");
     EXPECT_EQ(session->refresh_token, "rt");
 }
+
+namespace {
+
+std::string nested_arrays(std::size_t depth, std::string_view inner = "")
+{
+    return std::string(depth, '[') + std::string(inner) + std::string(depth, ']');
+}
+
+std::string nested_objects(std::size_t depth)
+{
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += R"({"a":)";
+    text += "1";
+    return text + std::string(depth, '}');
+}
+
+} // namespace
+
+// A reply nested deeper than any the platform sends is refused before any value is built, so a
+// hostile peer cannot make a later walk over the value run out of stack.
+TEST(JsonReply, RefusesValuesNestedTooDeep)
+{
+    struct {
+        std::string body;
+        bool read;
+    } cases[] = {
+        { nested_arrays(1), true }, { nested_arrays(128), true }, { nested_arrays(129), false },
+        { nested_objects(128), true }, { nested_objects(129), false },
+        { R"({"ticket":"0123456789abcdef","x":)" + nested_arrays(127) + "}", true },
+        { R"({"ticket":"0123456789abcdef","x":)" + nested_arrays(128) + "}", false },
+        { "[" + nested_arrays(64) + "," + nested_arrays(127) + "]", true },
+        { "[" + nested_arrays(64) + "," + nested_arrays(128) + "]", false }, { nested_arrays(10'000), false },
+        { nested_objects(100'000), false }, { std::string(100'000, '['), false }, // never closed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 80) + " (" + std::to_string(c.body.size()) + " bytes)");
+        auto value = shared_signin::read_json_reply(ReceivedReply { 200, c.body });
+        if (c.read)
+            EXPECT_TRUE(value);
+        else
+            EXPECT_EQ(describe(value), "bad reply");
+    }
+}
+
+// The whole body must be the one value: the JSON library would stop reading at a NUL byte.
+TEST(JsonReply, BodyIsOneValueToItsLastByte)
+{
+    using namespace std::string_literals;
+    struct {
+        std::string body;
+        std::string expected;
+    } cases[] = {
+        { R"({"ticket":"0123456789abcdef"})"s, R"(json {"ticket":"0123456789abcdef"})" },
+        { "{\"ticket\":\"0123456789abcdef\"}\0garbage"s, "bad reply" },
+        { "{\"ticket\":\"0123456789abcdef\"}\0"s, "bad reply" },
+        { "{\"ticket\":\"0123456789abcdef\"} \n\0{}"s, "bad reply" }, { "\0{}"s, "bad reply" },
+        { "{\"ticket\":\"0123456789abcdef\0\"}"s, "bad reply" }, { "[1]\0]"s, "bad reply" },
+        { "\"x\"\0"s, "bad reply" },
+        { "{\"t\":\"\\u0000\"}"s, R"(json {"t":"\u0000"})" }, // an escaped NUL is a character like any
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.body));
+        EXPECT_EQ(describe(shared_signin::read_json_reply(ReceivedReply { 200, c.body })), c.expected);
+    }
+}

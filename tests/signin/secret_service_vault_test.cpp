@@ -34,6 +34,21 @@ protected:
         ASSERT_TRUE(entry);
         ASSERT_TRUE((*entry)->write_secret(text));
     }
+
+    // Stores exactly these bytes, NUL included, through another vault client.
+    void store_bytes(const std::string& secret)
+    {
+        std::string escaped; // octal escapes, which printf turns back into the bytes
+        for (unsigned char byte : secret) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", byte);
+            escaped += octal;
+        }
+        auto stored = test_support::run_process(
+            { "sh", "-c", "printf \"$0\" | secret-tool store --label=other service \"$1\" account shared",
+                escaped, m_service });
+        ASSERT_EQ(stored.exit_code, 0) << stored.err;
+    }
 };
 
 } // namespace
@@ -205,17 +220,52 @@ TEST_F(SecretServiceVault, DamagedEntryReadsAsNoneAndIsDeletedWithoutACall)
     }
 }
 
-// A secret that is not text at all is a vault that cannot be read, not a damaged record: it
-// is no text any of the maker's programs writes.
-TEST_F(SecretServiceVault, SecretThatIsNoTextFailsTheRead)
+// A secret that is no text, or that holds a NUL byte, is a damaged entry like any text that is
+// no record: it reads as none, and a sign-out (the library's, and the program's mode) deletes it
+// without asking the platform. The bytes are stored by another vault client, as another program
+// would leave them.
+TEST_F(SecretServiceVault, SecretThatIsNoTextIsADamagedEntry)
 {
-    store_raw("\xFF\xFE{}");
-    EXPECT_FALSE(shared_signin::read_shared_record(signin()));
-    auto handle = signin();
-    auto signed_out = shared_signin::sign_out_everywhere(handle);
-    ASSERT_FALSE(signed_out);
-    EXPECT_EQ(signed_out.error().word(), "no-vault");
-    EXPECT_FALSE(marker_exists());
+    using namespace std::string_literals;
+    const std::string record = R"({"v":1,"user_id":"u1","refresh_token":"0123456789abcdef"})";
+    struct {
+        std::string name;
+        std::string secret;
+    } cases[] = {
+        { "UTF-16 mark and braces", "\xFF\xFE{}"s },
+        { "record, NUL, junk", record + "\0garbage"s },
+        { "NUL alone", "\0"s },
+        { "NUL in the refresh token",
+            R"({"v":1,"user_id":"u1","refresh_token":"0123456789ab)" + "\0"s + R"(cdef"})" },
+        { "lone continuation byte in a member", record.substr(0, record.size() - 1) + ",\"x\":\"\x80\"}" },
+        { "overlong slash", record.substr(0, record.size() - 1) + ",\"x\":\"\xC0\xAF\"}" },
+        { "record cut inside a character", record + "\xE2\x82"s },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_bytes(c.secret);
+        ASSERT_EQ(lookup(), c.secret);
+
+        auto read = shared_signin::read_shared_record(signin());
+        ASSERT_TRUE(read) << read.error().text;
+        EXPECT_FALSE(*read);
+        auto handle = signin();
+        auto removed = shared_signin::sign_out_everywhere(handle);
+        ASSERT_TRUE(removed) << removed.error().word();
+        EXPECT_FALSE(*removed);
+        EXPECT_FALSE(lookup());
+        EXPECT_TRUE(marker_exists());
+
+        store_bytes(c.secret);
+        auto mode = test_support::run_process(
+            { test_support::build_folder() + "/kavel-worldloom-test", "--kavel-signout" },
+            program_environment());
+        EXPECT_EQ(mode.exit_code, 0);
+        EXPECT_EQ(mode.out, "shared sign-in: signed out (no record)\n");
+        EXPECT_EQ(mode.err, "");
+        EXPECT_FALSE(lookup());
+        EXPECT_TRUE(standin().requests().empty());
+    }
 }
 
 TEST_F(SecretServiceVault, ReadsWhatAnotherProgramStored)

@@ -111,3 +111,38 @@ TEST(SharedRecord, ReadsBothStoredForms)
         EXPECT_EQ(shared_signin::parse_shared_record(c.text), c.expected);
     }
 }
+
+// A stored text is the one value to its last byte, and is nested no deeper than the fixed limit
+// (an extra member counts too, though it is skipped), before anything is built from it.
+TEST(SharedRecord, RefusesTextsWithTrailingBytesOrNestedTooDeep)
+{
+    using namespace std::string_literals;
+    const std::string t = "0123456789abcdef";
+    const std::string object = R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"(","updated_at":42})";
+    const SharedRecord full { 1, "u1", t, 42 };
+    auto with_extra = [&](std::size_t depth) {
+        return R"({"v":1,"user_id":"u1","extra":)" + std::string(depth, '[') + std::string(depth, ']')
+            + R"(,"refresh_token":")" + t + R"(","updated_at":42})";
+    };
+    struct {
+        std::string name;
+        std::string text;
+        std::optional<SharedRecord> expected;
+    } cases[] = {
+        { "plain", object, full },
+        { "NUL and junk after it", object + "\0garbage"s, std::nullopt },
+        { "NUL at the end", object + "\0"s, std::nullopt },
+        { "blank, NUL, blank", object + " \0 "s, std::nullopt },
+        { "NUL inside a string", R"({"v":1,"user_id":"u1","refresh_token":")" + t + "\0\"}"s, std::nullopt },
+        { "array form, NUL after it", R"([1,"u1",")" + t + "\",42]\0x"s, std::nullopt },
+        { "extra member 127 deep", with_extra(127), full },
+        { "extra member 128 deep", with_extra(128), std::nullopt },
+        { "extra member 10,000 deep", with_extra(10'000), std::nullopt },
+        { "extra member never closed", R"({"v":1,"user_id":"u1","x":)" + std::string(50'000, '['),
+            std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shared_signin::parse_shared_record(c.text), c.expected);
+    }
+}

@@ -3,11 +3,11 @@
 #include "tests/signin/standin_fixture.h"
 
 #include <arpa/inet.h>
+#include <functional>
 #include <netinet/in.h>
+#include <span>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <functional>
 
 using shared_signin::ReplyError;
 
@@ -30,11 +30,28 @@ protected:
             return void_of(shared_signin::exchange_ticket(client, state.issue_ticket("u1")));
         return void_of(shared_signin::refresh_session(client, state.issue_refresh_token("u1")));
     }
+
+    struct FaultCase {
+        std::string endpoint, fault, expected;
+    };
+
+    // Each case's fault switched on for its one call, which must end with the expected word.
+    void expect_fault_words(std::span<const FaultCase> cases);
 };
 
 const char* word(const std::expected<void, ReplyError>& result)
 {
     return result ? "done" : signin_test::reply_word(result.error());
+}
+
+void SigninCalls::expect_fault_words(std::span<const FaultCase> cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endpoint + " " + c.fault);
+        standin().set_fault(c.endpoint, c.fault);
+        EXPECT_STREQ(word(call(c.endpoint)), c.expected.c_str());
+        standin().set_fault(c.endpoint, "");
+    }
 }
 
 } // namespace
@@ -80,9 +97,7 @@ TEST_F(SigninCalls, RequestsAreExact)
 
 TEST_F(SigninCalls, FaultsGiveTheirKind)
 {
-    struct {
-        std::string endpoint, fault, expected;
-    } cases[] = {
+    const FaultCase cases[] = {
         { "ticket", "401", "refused" },
         { "ticket", "403", "refused" },
         { "ticket", "404", "unavailable" },
@@ -110,12 +125,7 @@ TEST_F(SigninCalls, FaultsGiveTheirKind)
         { "refresh", "empty-token", "done" },
         { "refresh", "drop", "unavailable" },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.endpoint + " " + c.fault);
-        standin().set_fault(c.endpoint, c.fault);
-        EXPECT_STREQ(word(call(c.endpoint)), c.expected.c_str());
-        standin().set_fault(c.endpoint, "");
-    }
+    expect_fault_words(cases);
 }
 
 TEST_F(SigninCalls, ADroppedCallIsSentOnlyOnce)
@@ -189,4 +199,19 @@ TEST_F(SigninCalls, SlowBodyIsABadReply)
     auto session = shared_signin::exchange_ticket(client, standin().signin_state().issue_ticket("u1"));
     ASSERT_FALSE(session);
     EXPECT_EQ(session.error(), ReplyError::BadReply);
+}
+
+// A reply that is more than one JSON value, or one nested beyond the readers' limit, is no
+// reply, however good the value it starts with.
+TEST_F(SigninCalls, TrailingBytesOrDeepNestingMakeABadReply)
+{
+    const FaultCase cases[] = {
+        { "ticket", "trailing-nul", "bad reply" },
+        { "client-session", "trailing-nul", "bad reply" },
+        { "refresh", "trailing-nul", "bad reply" },
+        { "ticket", "deep-member", "bad reply" },
+        { "client-session", "deep-member", "bad reply" },
+        { "refresh", "deep-member", "bad reply" },
+    };
+    expect_fault_words(cases);
 }

@@ -11,6 +11,10 @@
 //   "empty-token"                      (client-session, refresh, login) "token" is ""
 //   "slow-headers"                     no status line for 12 seconds
 //   "slow-body"                        200 and its headers at once, half the body, then 12 seconds
+//   "slow-good"                        the good reply, well within the client's limits but slowly:
+//                                      the status after 6 seconds, half the body, 6 seconds more
+//   "trailing-nul"                     200 with the good reply followed by a NUL byte and junk
+//   "deep-member"                      200 with the good reply and a member nested 10,000 deep
 //   "drop"                             the connection is cut without a reply
 //   "hold"                             (entitlements) no reply while the switch stays "hold";
 //                                      then the reply that the new setting gives
@@ -29,6 +33,7 @@ namespace {
 
 using nlohmann::json;
 constexpr auto slow_reply_pause = std::chrono::seconds(12);
+constexpr auto slow_good_pause = std::chrono::seconds(6);
 constexpr auto hold_poll = std::chrono::milliseconds(20);
 
 constexpr std::string_view letters_digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -76,18 +81,34 @@ bool answer_common_fault(Standin& standin, const std::string& fault, const httpl
         send_json(response, 200, good_reply);
         return true;
     }
-    if (fault == "slow-body") {
+    if (fault == "slow-body" || fault == "slow-good") {
+        auto pause = fault == "slow-body" ? slow_reply_pause : slow_good_pause;
+        if (fault == "slow-good")
+            standin.pause(pause);
         auto body = std::make_shared<std::string>(good_reply.dump());
         response.status = 200;
         response.set_content_provider(body->size(), "application/json",
-            [&standin, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            [&standin, body, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                 std::size_t half = body->size() / 2;
                 if (offset < half)
                     return sink.write(body->data(), half);
-                if (!standin.pause(slow_reply_pause))
+                if (!standin.pause(pause))
                     return false;
                 return sink.write(body->data() + offset, body->size() - offset);
             });
+        return true;
+    }
+    if (fault == "trailing-nul") {
+        response.status = 200;
+        response.set_content(good_reply.dump() + std::string("\0garbage", 8), "application/json");
+        return true;
+    }
+    if (fault == "deep-member") {
+        std::string reply = good_reply.dump();
+        reply.pop_back();
+        reply += R"(,"extra":)" + std::string(10'000, '[') + std::string(10'000, ']') + "}";
+        response.status = 200;
+        response.set_content(reply, "application/json");
         return true;
     }
     if (fault == "drop") {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <glib.h>
 #include <iterator>
+#include <unistd.h>
 
 namespace {
 
@@ -35,12 +36,17 @@ nlohmann::json call(
     return { { "tag", tag }, { "cmd", command }, { "args", std::move(args) } };
 }
 
-// The shell's temporary folder is the test's own, so its download folder is too.
+// The shell's cache and temporary folders are the test's own. The download goes to the cache
+// folder, whatever another user keeps in the temporary one: here a "kavel-update" of another
+// user's stands there (where the run may give a folder away).
 class UpdateCommands : public ShellFixture {
 protected:
     std::unique_ptr<ShellProcess> launch_page(const nlohmann::json& calls)
     {
-        fs::create_directories(temporary);
+        fs::create_directories(temporary / "kavel-update");
+        if (geteuid() == 0) {
+            EXPECT_EQ(chown((temporary / "kavel-update").c_str(), getuid() + 1, static_cast<gid_t>(-1)), 0);
+        }
         return launch({ world.origin() + "/app/probe?listen=" + query_value(progress_event)
                           + "&calls=" + query_value(calls.dump()) },
             { { "TMPDIR", temporary.string() } });
@@ -90,7 +96,7 @@ protected:
     }
 
     fs::path temporary = world.root() / "tmp";
-    fs::path downloads = temporary / "kavel-update";
+    fs::path downloads = world.root() / "cache" / "kavel-update";
 };
 
 TEST_F(UpdateCommands, DownloadWithProgressThenCmdStartsTheInstallerAndTheShellEnds)

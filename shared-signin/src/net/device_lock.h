@@ -7,17 +7,24 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace shared_signin {
 
+struct LockHold;
+
 // The guard of a held lock. Move-only; dropping a guard that still holds releases the lock, so
 // the lock is given back on every path even where a caller forgot release_device_lock.
+//
+// While it holds, the guard renews the lock file's last-write time every few seconds from a
+// thread of its own, so that however long the holder takes, no waiter finds the file stale.
 struct DeviceLock {
     std::filesystem::path path;
     bool held = false;
+    std::unique_ptr<LockHold> hold; // the lock file, kept open, and its renewal
 
-    DeviceLock(std::filesystem::path lock_path, bool is_held);
+    DeviceLock(std::filesystem::path lock_path, std::unique_ptr<LockHold> lock_hold);
     DeviceLock(DeviceLock&& other) noexcept;
     DeviceLock& operator=(DeviceLock&& other) noexcept;
     DeviceLock(const DeviceLock&) = delete;
@@ -35,12 +42,15 @@ struct LockError {
 };
 
 // Any thread; blocks, sleeping in 40 ms steps, for at most about `wait`. The first attempt is
-// always made. A lock file whose last-write time is more than 20 seconds old is taken over.
+// always made. A lock file whose last-write time is more than 20 seconds old is taken over; the
+// judging and the removal happen under the state folder's advisory lock, so a file that another
+// waiter made after taking over is never removed as the stale one.
 std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& state_dir,
                                                          std::chrono::nanoseconds wait);
 
-// Any thread. Deletes the lock file if the guard still holds it (a failure is ignored) and
-// marks the guard released; on a released guard it does nothing.
+// Any thread. Stops the renewal and deletes the lock file if the guard still holds it and the
+// file is still the one it made (a failure is ignored), and marks the guard released; on a
+// released guard it does nothing.
 void release_device_lock(DeviceLock& lock);
 
 } // namespace shared_signin

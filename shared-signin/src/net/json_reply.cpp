@@ -1,5 +1,7 @@
 #include "shared-signin/src/net/json_reply.h"
 
+#include "shared-signin/src/net/outside_json.h"
+
 namespace shared_signin {
 
 std::expected<nlohmann::json, ReplyError> read_json_reply(const ReceivedReply& reply)
@@ -8,13 +10,12 @@ std::expected<nlohmann::json, ReplyError> read_json_reply(const ReceivedReply& r
         return std::unexpected(ReplyError::Refused);
     if (reply.status < 200 || reply.status > 299)
         return std::unexpected(ReplyError::Unavailable);
-    // The JSON library would skip a byte-order mark; a JSON reply has none.
-    if (!reply.body || reply.body->starts_with("\xEF\xBB\xBF"))
+    if (!reply.body)
         return std::unexpected(ReplyError::BadReply);
-    nlohmann::json value = nlohmann::json::parse(*reply.body, nullptr, false);
-    if (value.is_discarded())
+    auto value = parse_outside_json(*reply.body);
+    if (!value)
         return std::unexpected(ReplyError::BadReply);
-    return value;
+    return std::move(*value);
 }
 
 } // namespace shared_signin

@@ -1,10 +1,11 @@
 #include "shared-signin/src/net/shared_record.h"
 
-#include <nlohmann/json.hpp>
+#include "shared-signin/src/net/outside_json.h"
 
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
 
@@ -32,29 +33,19 @@ bool refresh_token_valid(std::string_view token)
 // A SAX pass that refuses a member given twice in any object; the library's own reading keeps
 // the last of them silently, and a record read one way by us and another way by the maker's
 // other programs must not exist.
-class DuplicateMemberCheck : public nlohmann::json_sax<json> {
+class DuplicateMemberCheck : public DepthLimitedSax {
 public:
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override
+    bool start_object(std::size_t size) override
     {
         m_objects.emplace_back();
-        return true;
+        return DepthLimitedSax::start_object(size);
     }
     bool key(string_t& name) override { return m_objects.back().insert(name).second; }
     bool end_object() override
     {
         m_objects.pop_back();
-        return true;
+        return DepthLimitedSax::end_object();
     }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
     std::vector<std::set<std::string>> m_objects;
@@ -143,16 +134,11 @@ std::string shared_record_json(const SharedRecord& record)
 
 std::optional<SharedRecord> parse_shared_record(std::string_view text)
 {
-    // The JSON library skips a byte-order mark before the value; the shared form allows only blanks.
-    if (text.starts_with("\xEF\xBB\xBF"))
-        return std::nullopt;
     DuplicateMemberCheck check;
-    if (!json::sax_parse(text, &check))
+    auto value = parse_outside_json(text, check);
+    if (!value)
         return std::nullopt;
-    json value = json::parse(text, nullptr, false);
-    if (value.is_discarded())
-        return std::nullopt;
-    auto values = stored_values(value);
+    auto values = stored_values(*value);
     if (!values || !values->user_id->is_string() || !values->refresh_token->is_string())
         return std::nullopt;
     auto version = read_version(*values->v);

@@ -31,6 +31,8 @@ std::expected<std::optional<SharedRecord>, VaultFailure> read_shared_record(cons
         return std::unexpected(VaultFailure { text.error().text });
     if (!*text)
         return std::optional<SharedRecord>();
+    // A secret that is no UTF-8 text, or holds a NUL byte, is no JSON value either: a damaged
+    // entry, read as no record like any other.
     return parse_shared_record(**text);
 }
 

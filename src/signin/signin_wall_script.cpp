@@ -1,0 +1,39 @@
+#include "src/signin/signin_wall_script.h"
+
+#include "config/build_settings.h"
+#include "page_scripts.h"
+#include "platform/text/script_string_literal.h"
+#include "platform/url/url.h"
+
+#include <string>
+
+namespace shell {
+
+namespace {
+
+// Quotes included: the text is valid script with or without the value in its place, and a
+// placeholder left unfilled is no page's origin, so the wall then stands down everywhere.
+constexpr std::string_view WEB_ORIGIN_PLACEHOLDER = "\"@KAVEL_WEB_ORIGIN@\"";
+
+// The origin as the engine writes a page's `location.origin`: lower case, no default port.
+std::string page_origin_of_web_origin()
+{
+    auto origin = platform::parse_url(config::build_settings().web_origin);
+    return origin ? origin->origin() : std::string();
+}
+
+} // namespace
+
+std::string_view signin_wall_script()
+{
+    static const std::string script = [] {
+        std::string text(page_scripts::signin_wall);
+        if (auto at = text.find(WEB_ORIGIN_PLACEHOLDER); at != std::string::npos)
+            text.replace(at, WEB_ORIGIN_PLACEHOLDER.size(),
+                platform::script_string_literal(page_origin_of_web_origin()));
+        return text;
+    }();
+    return script;
+}
+
+} // namespace shell

@@ -1,31 +1,64 @@
 // What a user of the shell waits for and what it costs: a page's call of a native command and
 // its answer, the time from starting the program to its first page and to its window on the
-// screen, and the memory it holds with the panel page loaded. Each run starts the test variant of the program against the local
-// platform stand-in, so it needs an X display (see CMakeLists.txt).
+// screen, and the memory it holds with the panel page loaded. Each run starts the test variant
+// of the program against the local platform stand-in, so it needs an X display (see
+// CMakeLists.txt).
+//
+// The same figures are taken, in the same run, of the engine's floor (bench_engine_floor: the
+// web engine alone answering the same page's calls), and the run ends with a table of every
+// figure as a ratio to the floor's. Other builds of the shell can be measured side by side:
+//
+//   bench_shell [--compare=<name>=<path of kavel-worldloom-test>]... [benchmark flags]
 
 #include "tests/e2e/e2e_world.h"
 #include "tests/e2e/shell_process.h"
 #include "tests/e2e/x_windows.h"
 #include "tests/support/child_process.h"
 
-#include <benchmark/benchmark.h>
-
-#include <dirent.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <numeric>
 #include <sstream>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<ShellProcess> start_shell(E2eWorld& world, const std::string& query)
+// One program under measurement: the floor, or a build of the shell.
+struct Subject {
+    std::string name;
+    std::string program;
+    bool is_floor = false;
+};
+
+// Figures by subject, then by figure name, in the order they were taken.
+std::map<std::string, std::map<std::string, double>> figures;
+std::vector<std::string> figure_order;
+
+void note(const Subject& subject, const std::string& figure, double value)
 {
-    return ShellProcess::start(test_support::build_folder() + "/kavel-worldloom-test",
-        { world.origin() + "/app/bench?" + query }, world.environment());
+    if (std::find(figure_order.begin(), figure_order.end(), figure) == figure_order.end())
+        figure_order.push_back(figure);
+    figures[subject.name][figure] = value;
+}
+
+std::unique_ptr<ShellProcess> start(const Subject& subject, E2eWorld& world, const std::string& query)
+{
+    std::string page = world.origin() + "/app/bench?" + query;
+    std::vector<std::string> arguments { page };
+    if (subject.is_floor)
+        arguments.push_back(world.standin().ca_file().string());
+    // Downloads land in the world's own temporary folder, which goes with it.
+    auto environment = world.environment();
+    std::filesystem::create_directories(world.root() / "tmp");
+    environment["TMPDIR"] = (world.root() / "tmp").string();
+    return ShellProcess::start(subject.program, arguments, environment);
 }
 
 double percentile(std::vector<double> values, double share)
@@ -35,13 +68,20 @@ double percentile(std::vector<double> values, double share)
     return values[index];
 }
 
+double mean(const std::vector<double>& values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
 // The page times each round trip itself (performance.now() around invoke), so that the
 // figures hold only the page, the transport, the access check and the dispatcher.
-void round_trips(benchmark::State& state, std::size_t argument_size)
+void round_trips(
+    benchmark::State& state, const Subject& subject, std::size_t argument_size, const std::string& figure)
 {
     constexpr int rounds = 1000;
     E2eWorld world;
-    auto shell = start_shell(world, "bench=" + std::to_string(rounds) + "&size=" + std::to_string(argument_size));
+    auto shell
+        = start(subject, world, "bench=" + std::to_string(rounds) + "&size=" + std::to_string(argument_size));
     auto result = shell ? world.wait_for("bench", "", 600s) : std::nullopt;
     if (!result) {
         state.SkipWithError("the page reported no times");
@@ -52,63 +92,50 @@ void round_trips(benchmark::State& state, std::size_t argument_size)
     for (auto _ : state)
         state.SetIterationTime(times[next++ % times.size()] / 1000.0);
     state.counters["median_us"] = percentile(times, 0.5) * 1000.0;
+    state.counters["mean_us"] = mean(times) * 1000.0;
     state.counters["p99_us"] = percentile(times, 0.99) * 1000.0;
+    note(subject, figure + " median (ms)", percentile(times, 0.5));
+    note(subject, figure + " mean (ms)", mean(times));
+    note(subject, figure + " p99 (ms)", percentile(times, 0.99));
     if (argument_size)
         state.SetBytesProcessed(static_cast<int64_t>(argument_size) * state.iterations());
 }
 
-void BM_AppReadyRoundTrip(benchmark::State& state) { round_trips(state, 0); }
-BENCHMARK(BM_AppReadyRoundTrip)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-void BM_AppReadyRoundTripWith1MiBText(benchmark::State& state) { round_trips(state, 1 << 20); }
-BENCHMARK(BM_AppReadyRoundTripWith1MiBText)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 // Times each start of the program until `arrived` sees what the user waits for. `entitlements`
 // is the stand-in's switch for the platform's answer to the sign-in wall in the page.
-void time_starts(benchmark::State& state, const std::string& entitlements,
-    const std::function<bool(E2eWorld&, ShellProcess&)>& arrived, const char* missing)
+void time_starts(benchmark::State& state, const Subject& subject, const std::string& entitlements,
+    const std::function<bool(E2eWorld&, ShellProcess&)>& arrived, const char* missing,
+    const std::string& figure)
 {
+    std::vector<double> times;
     for (auto _ : state) {
         E2eWorld world;
         world.standin().set_fault("entitlements", entitlements);
-        auto start = std::chrono::steady_clock::now();
-        auto shell = start_shell(world, "");
+        auto began = std::chrono::steady_clock::now();
+        auto shell = start(subject, world, "");
         bool seen = shell && arrived(world, *shell);
-        auto elapsed = std::chrono::steady_clock::now() - start;
+        auto elapsed = std::chrono::steady_clock::now() - began;
         if (!seen) {
             state.SkipWithError(missing);
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        times.push_back(std::chrono::duration<double>(elapsed).count());
+        state.SetIterationTime(times.back());
         state.PauseTiming();
         shell.reset();
         state.ResumeTiming();
     }
+    note(subject, figure + " median (s)", percentile(times, 0.5));
 }
 
-bool first_page_loaded(E2eWorld& world, ShellProcess&) { return world.wait_for("loaded", "", 60s).has_value(); }
-bool window_shown(E2eWorld&, ShellProcess& shell) { return wait_for_viewable_window(shell.pid(), 60s); }
-
-// From starting the process to the first page's load event, as the stand-in hears of it.
-void BM_StartToFirstPageLoaded(benchmark::State& state)
+bool first_page_loaded(E2eWorld& world, ShellProcess&)
 {
-    time_starts(state, "anyone", first_page_loaded, "the page did not load");
+    return world.wait_for("loaded", "", 60s).has_value();
 }
-BENCHMARK(BM_StartToFirstPageLoaded)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// From starting the process to its main window on the screen, which waits for the sign-in
-// wall in the page to hear from the platform: let in ("anyone"), or sent to the sign-in form.
-void BM_StartToWindowShownSignedIn(benchmark::State& state)
+bool window_shown(E2eWorld&, ShellProcess& shell)
 {
-    time_starts(state, "anyone", window_shown, "the window was not shown");
+    return wait_for_viewable_window(shell.pid(), 60s);
 }
-BENCHMARK(BM_StartToWindowShownSignedIn)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_StartToWindowShownOnTheSigninWall(benchmark::State& state)
-{
-    time_starts(state, "", window_shown, "the window was not shown");
-}
-BENCHMARK(BM_StartToWindowShownOnTheSigninWall)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 long resident_kib(int pid)
 {
@@ -152,10 +179,10 @@ long resident_kib_with_children(int pid)
     return total;
 }
 
-void BM_ResidentMemoryWithPanelPage(benchmark::State& state)
+void resident_memory(benchmark::State& state, const Subject& subject)
 {
     E2eWorld world;
-    auto shell = start_shell(world, "");
+    auto shell = start(subject, world, "");
     if (!shell || !world.wait_for("loaded", "", 60s)) {
         state.SkipWithError("the page did not load");
         return;
@@ -169,8 +196,147 @@ void BM_ResidentMemoryWithPanelPage(benchmark::State& state)
     }
     state.counters["program_MiB"] = static_cast<double>(program) / 1024.0;
     state.counters["with_engine_processes_MiB"] = static_cast<double>(total) / 1024.0;
+    note(subject, "resident, program (MiB)", static_cast<double>(program) / 1024.0);
+    note(subject, "resident, with engine processes (MiB)", static_cast<double>(total) / 1024.0);
 }
-BENCHMARK(BM_ResidentMemoryWithPanelPage)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+long peak_resident_kib(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// An installer of 100 MiB sent by the page in chunks of 1 MiB of base64 text through the update
+// commands, as the panel page does: its speed, and how far the program's memory rises above
+// what it holds before the download (the kernel's peak mark is reset at that point).
+void installer_download(benchmark::State& state, const Subject& subject)
+{
+    constexpr long installer = 100L << 20;
+    constexpr long chunk = 1L << 20;
+    E2eWorld world;
+    auto shell
+        = start(subject, world, "installer=" + std::to_string(installer) + "&chunk=" + std::to_string(chunk));
+    if (!shell || !world.wait_for("installer_ready", "", 60s)) {
+        state.SkipWithError("the page did not get ready");
+        return;
+    }
+    std::this_thread::sleep_for(1s);
+    long idle = resident_kib(shell->pid());
+    std::ofstream(std::string("/proc/") + std::to_string(shell->pid()) + "/clear_refs") << "5";
+    world.standin().release("installer");
+    auto result = world.wait_for("installer", "", 600s);
+    long peak = peak_resident_kib(shell->pid());
+    if (!result || !(*result)["error"].is_null()) {
+        state.SkipWithError(result ? (*result)["error"].dump().c_str() : "the page reported nothing");
+        return;
+    }
+    double seconds = (*result)["ms"].get<double>() / 1000.0;
+    for (auto _ : state)
+        state.SetIterationTime(seconds);
+    double rate = static_cast<double>(installer) / (1 << 20) / seconds;
+    double above = static_cast<double>(peak - idle) / 1024.0;
+    state.counters["installer_MiB_per_s"] = rate;
+    state.counters["peak_above_idle_MiB"] = above;
+    note(subject, "installer, 100 MiB (MiB/s)", rate);
+    note(subject, "installer, peak above idle (MiB)", above);
+}
+
+// Each kind of figure is taken of every subject before the next kind, so that a change in the
+// machine's load during the run touches the subjects alike.
+void register_all(const std::vector<Subject>& subjects)
+{
+    for (const auto& subject : subjects)
+        benchmark::RegisterBenchmark((subject.name + "/RoundTrip").c_str(),
+            [subject](benchmark::State& state) { round_trips(state, subject, 0, "small call"); })
+            ->Iterations(1000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    for (const auto& subject : subjects)
+        benchmark::RegisterBenchmark((subject.name + "/RoundTripWith1MiBText").c_str(),
+            [subject](benchmark::State& state) { round_trips(state, subject, 1 << 20, "1 MiB text"); })
+            ->Iterations(1000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    // From starting the process to the first page's load event, as the stand-in hears of it.
+    for (const auto& subject : subjects)
+        benchmark::RegisterBenchmark((subject.name + "/StartToFirstPageLoaded").c_str(),
+            [subject](benchmark::State& state) {
+                time_starts(state, subject, "anyone", first_page_loaded, "the page did not load",
+                    "start to first page");
+            })
+            ->Iterations(10)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    for (const auto& subject : subjects)
+        benchmark::RegisterBenchmark((subject.name + "/InstallerDownload").c_str(),
+            [subject](benchmark::State& state) { installer_download(state, subject); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    for (const auto& subject : subjects)
+        benchmark::RegisterBenchmark((subject.name + "/ResidentMemoryWithPanelPage").c_str(),
+            [subject](benchmark::State& state) { resident_memory(state, subject); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    // From starting the process to its main window on the screen, which waits for the sign-in
+    // wall in the page to hear from the platform: let in ("anyone"), or sent to the sign-in form.
+    // The floor has no wall and shows its window at once, so these have no floor to compare with.
+    for (const auto& subject : subjects)
+        if (!subject.is_floor)
+            benchmark::RegisterBenchmark((subject.name + "/StartToWindowShownSignedIn").c_str(),
+                [subject](benchmark::State& state) {
+                    time_starts(state, subject, "anyone", window_shown, "the window was not shown",
+                        "start to window, signed in");
+                })
+                ->Iterations(10)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    for (const auto& subject : subjects)
+        if (!subject.is_floor)
+            benchmark::RegisterBenchmark((subject.name + "/StartToWindowShownOnTheSigninWall").c_str(),
+                [subject](benchmark::State& state) {
+                    time_starts(state, subject, "", window_shown, "the window was not shown",
+                        "start to window, sign-in wall");
+                })
+                ->Iterations(10)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+}
+
+void print_ratios(const std::vector<Subject>& subjects)
+{
+    const auto& floor = figures["floor"];
+    std::printf("\n%-40s", "figure");
+    for (const auto& subject : subjects)
+        std::printf(" %12s", subject.name.c_str());
+    for (const auto& subject : subjects)
+        if (!subject.is_floor)
+            std::printf(" %12s", (subject.name + "/floor").c_str());
+    std::printf("\n");
+    for (const auto& figure : figure_order) {
+        std::printf("%-40s", figure.c_str());
+        for (const auto& subject : subjects) {
+            auto& values = figures[subject.name];
+            if (values.contains(figure))
+                std::printf(" %12.3f", values[figure]);
+            else
+                std::printf(" %12s", "-");
+        }
+        for (const auto& subject : subjects) {
+            if (subject.is_floor)
+                continue;
+            auto& values = figures[subject.name];
+            if (values.contains(figure) && floor.contains(figure) && floor.at(figure) > 0)
+                std::printf(" %11.2fx", values[figure] / floor.at(figure));
+            else
+                std::printf(" %12s", "-");
+        }
+        std::printf("\n");
+    }
+}
 
 // What a flood of calls without the invoke key leaves in the program: a frame of a foreign
 // origin on the panel page sends 10,000 calls of 100 KB each. The program's resident memory is
@@ -222,3 +388,30 @@ BENCHMARK_CAPTURE(BM_ResidentMemoryAfterWrongKeyFlood, other_build, true)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<Subject> subjects { { "floor", test_support::build_folder() + "/bench_engine_floor", true } };
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.starts_with("--compare=") && argument.find('=', 10) != std::string_view::npos) {
+            auto split = argument.find('=', 10);
+            subjects.push_back(
+                { std::string(argument.substr(10, split - 10)), std::string(argument.substr(split + 1)) });
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    subjects.push_back({ "shell", test_support::build_folder() + "/kavel-worldloom-test" });
+    register_all(subjects);
+
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(count, rest.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_ratios(subjects);
+    return 0;
+}

@@ -6,6 +6,7 @@
 
 #include <glib.h>
 #include <memory>
+#include <span>
 #include <system_error>
 
 namespace shell {
@@ -66,18 +67,22 @@ std::expected<std::filesystem::path, std::string> begin_download(
 
 std::expected<UpdateProgress, std::string> append_chunk(DownloadSlot& slot, std::string_view data)
 {
-    auto bytes = decode_chunk(data);
-    if (!bytes)
+    // Left unfilled until the decoder writes it: a chunk is large, and clearing it first would
+    // cost as much again as decoding it.
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(max_decoded_size(data.size()));
+    auto decoded = decode_chunk_into(data, buffer.get());
+    if (!decoded)
         return std::unexpected(std::string(bad_base64));
+    std::span<const std::uint8_t> bytes(buffer.get(), *decoded);
     return slot.with_lock([&](DownloadProgress& progress) -> std::expected<UpdateProgress, std::string> {
         if (!progress.path)
             return std::unexpected(std::string(no_download_in_progress));
         auto folder = platform::PrivateDir::open(progress.path->parent_path(), platform::CreateMissing::No);
         if (!folder)
             return std::unexpected(std::move(folder.error()));
-        if (auto appended = folder->append(progress.path->filename().native(), *bytes); !appended)
+        if (auto appended = folder->append(progress.path->filename().native(), bytes); !appended)
             return std::unexpected(std::move(appended.error()));
-        progress.received += bytes->size();
+        progress.received += bytes.size();
         return make_update_progress(progress.received, progress.total);
     });
 }

@@ -23,6 +23,10 @@
 //   listen=name  listens to the event and reports each arrival
 //   bench=rounds&size=bytes  times that many kavel_app_ready round trips, with a text
 //                argument of `size` bytes, and reports the times in milliseconds
+//   installer=bytes&chunk=characters  reports "installer_ready", waits until the test releases
+//                "installer", then sends an installer of that many random bytes through
+//                kavel_update_begin and kavel_update_chunk, each chunk `chunk` characters of
+//                base64, and reports the time it took in milliseconds
 //   scope_cases=[[start,here,referrer],..]  asks window.__kvScopeTarget for each and reports the answers
 //   set_bounce=text  stores the text as the launcher guard's bounce record in session storage
 //   next=address replaces the page with that address once everything above is done
@@ -221,6 +225,36 @@ constexpr std::string_view probe_script = R"JS(
       times.push(performance.now() - start);
     }
     await report({ kind: 'bench', size, times, isolated: self.crossOriginIsolated });
+  }
+
+  const installer = Number(params.get('installer') ?? 0);
+  if (installer) {
+    // One chunk's worth of random bytes, sent as every chunk: the shell cannot tell, and the
+    // page spends its time on the calls alone.
+    const chunkBytes = Math.floor(Number(params.get('chunk') ?? 1048576) / 4) * 3;
+    const bytes = new Uint8Array(chunkBytes);
+    for (let at = 0; at < bytes.length; at += 65536)
+      crypto.getRandomValues(bytes.subarray(at, at + 65536));
+    let binary = '';
+    for (let at = 0; at < bytes.length; at += 8192)
+      binary += String.fromCharCode.apply(null, bytes.subarray(at, at + 8192));
+    const text = btoa(binary);
+    await report({ kind: 'installer_ready' });
+    await fetch('/__await?name=installer');
+    const start = performance.now();
+    let failed = null;
+    const begun = await outcome('kavel_update_begin', { filename: 'bench-installer.exe', total: installer });
+    if (!begun.ok)
+      failed = begun.error;
+    for (let sent = 0; sent < installer && !failed;) {
+      const size = Math.min(chunkBytes, installer - sent);
+      const sentChunk = await outcome('kavel_update_chunk', { data: size === chunkBytes ? text : btoa(binary.slice(0, size)) });
+      if (!sentChunk.ok)
+        failed = sentChunk.error;
+      sent += size;
+    }
+    const ms = performance.now() - start;
+    await report({ kind: 'installer', bytes: installer, chunk: text.length, ms, error: failed });
   }
 
   await report({ kind: 'done', page: PAGE, href: location.href });

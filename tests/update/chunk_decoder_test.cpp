@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,95 @@ TEST(ChunkDecoder, ReadsWhatGLibWritesForEveryByte)
     ASSERT_NE(written.find('\n'), std::string_view::npos);
     ASSERT_NE(written.find('='), std::string_view::npos);
     EXPECT_EQ(shell::decode_chunk(written), every_byte);
+}
+
+std::vector<std::uint8_t> glib_decoded(const std::string& text)
+{
+    gsize length = 0;
+    guchar* bytes = g_base64_decode(text.c_str(), &length);
+    std::vector<std::uint8_t> value(bytes, bytes + length);
+    g_free(bytes);
+    return value;
+}
+
+std::string glib_encoded(const std::vector<std::uint8_t>& bytes)
+{
+    gchar* text = g_base64_encode(bytes.data(), bytes.size());
+    std::string value = text;
+    g_free(text);
+    return value;
+}
+
+// Clean runs are decoded many symbols at a time, so random data of every length up to a few
+// blocks, and some long texts, are read as GLib reads them: padded, unpadded, and with white
+// space at random places.
+TEST(ChunkDecoder, ReadsRandomDataAsGLibDoes)
+{
+    std::mt19937 random(20261231);
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= 400; ++size)
+        sizes.push_back(size);
+    for (std::size_t size : { 4095, 65536, 1 << 20 })
+        sizes.push_back(size);
+    for (std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> data(size);
+        for (auto& byte : data)
+            byte = static_cast<std::uint8_t>(random());
+        std::string padded = glib_encoded(data);
+        ASSERT_EQ(glib_decoded(padded), data);
+        EXPECT_EQ(shell::decode_chunk(padded), data);
+
+        std::string unpadded = padded.substr(0, padded.find('='));
+        EXPECT_EQ(shell::decode_chunk(unpadded), data);
+
+        std::string spaced = padded;
+        for (std::size_t spaces = spaced.size() / 50 + 1; spaces > 0; --spaces)
+            spaced.insert(random() % (spaced.size() + 1), 1, "\t\n\r "[random() % 4]);
+        ASSERT_EQ(glib_decoded(spaced), data);
+        EXPECT_EQ(shell::decode_chunk(spaced), data);
+    }
+}
+
+// A byte outside the alphabet is found wherever it stands in a long clean text, and white
+// space is skipped wherever it stands.
+TEST(ChunkDecoder, FindsEveryOddByteAtEveryPlace)
+{
+    std::vector<std::uint8_t> data(300);
+    for (std::size_t at = 0; at < data.size(); ++at)
+        data[at] = static_cast<std::uint8_t>(at * 29 + 3);
+    const std::string clean = glib_encoded(data);
+    for (std::size_t at = 0; at <= clean.size(); ++at) {
+        SCOPED_TRACE(at);
+        for (char refused : { '-', '_', '.', '\0', '\x80', '\xff', '\v' }) {
+            std::string text = clean;
+            text.insert(at, 1, refused);
+            EXPECT_EQ(shell::decode_chunk(text), std::nullopt);
+        }
+        std::string spaced = clean;
+        spaced.insert(at, 1, '\n');
+        EXPECT_EQ(shell::decode_chunk(spaced), data);
+        // Every byte that is neither a symbol, white space nor "=", at the places of a block
+        // of 32 in a run of them.
+        if (at >= 64 && at < 96) {
+            for (int byte = 0; byte < 256; ++byte) {
+                char c = static_cast<char>(byte);
+                bool symbol = g_ascii_isalnum(c) || c == '+' || c == '/';
+                if (symbol || c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\r')
+                    continue;
+                std::string text = clean;
+                text[at] = c;
+                EXPECT_EQ(shell::decode_chunk(text), std::nullopt) << "byte " << byte;
+            }
+        }
+        // Past the first "=" nothing counts, a refused byte included.
+        if (at % 4 == 0) {
+            std::string ended = clean.substr(0, at) + "=-" + clean.substr(at);
+            std::vector<std::uint8_t> head(data.begin(),
+                data.begin() + static_cast<std::ptrdiff_t>(std::min(at / 4 * 3, data.size())));
+            EXPECT_EQ(shell::decode_chunk(ended), head);
+        }
+    }
 }
 
 } // namespace

@@ -19,7 +19,8 @@
 //   bench=rounds&size=bytes  times that many kavel_app_ready round trips, with a text
 //                argument of `size` bytes, and reports the times in milliseconds
 //   scope_cases=[[start,here,referrer],..]  asks window.__kvScopeTarget for each and reports the answers
-//   set_bounce=text  stores the text as the launcher guard's bounce record in session storage
+//   set_bounce=text  stores the text as the launcher guard's bounce record in session storage;
+//                with bounce_age=ms, a JSON record whose "t" is set to that many milliseconds ago
 //   next=address replaces the page with that address once everything above is done
 //
 // Every page also reports the launcher guard's globals, and counts its loads per page name in
@@ -106,8 +107,15 @@ constexpr std::string_view probe_script = R"JS(
     storage.setItem('probe.loads', JSON.stringify(counts));
     return counts;
   });
-  if (params.has('set_bounce'))
-    session((storage) => storage.setItem('kavel.scope.bounce', params.get('set_bounce')));
+  if (params.has('set_bounce')) {
+    let bounce = params.get('set_bounce');
+    if (params.has('bounce_age')) {
+      const record = JSON.parse(bounce);
+      record.t = Date.now() - Number(params.get('bounce_age'));
+      bounce = JSON.stringify(record);
+    }
+    session((storage) => storage.setItem('kavel.scope.bounce', bounce));
+  }
   await report({ kind: 'globals', page: PAGE, href: location.href,
                  panel_url: window.__KV_PANEL_URL ?? null, boot_lang: window.__KV_BOOT_LANG ?? null,
                  gate_title: window.__KV_GATE_TITLE ?? null, host_api: typeof window.__HOST__,

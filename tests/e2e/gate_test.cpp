@@ -104,6 +104,8 @@ TEST_F(Gate, FallbackShowsTheOfflineWallWhenNoGateCommandCameIn30Seconds)
     // asks, is answered, and its gate command is refused.
     const std::string stray = world.origin(E2eWorld::subdomain_host) + "/app/stray";
     shell.run(stray, [&](framework::AppHandle, framework::Window main) {
+        // The main window exists from the setup step on, which starts the fallback last.
+        const auto setup_end = std::chrono::steady_clock::now();
         auto opened = shell.wait_for_call("kavel_gate_open");
         ASSERT_TRUE(opened);
         EXPECT_EQ(page_value(main, mark), nullptr);
@@ -113,6 +115,9 @@ TEST_F(Gate, FallbackShowsTheOfflineWallWhenNoGateCommandCameIn30Seconds)
 
         // The specified wait: 30 seconds from the end of setup.
         ASSERT_EQ(wait_for_page_to_show(main, mark, "offline", 45s), "offline");
+        auto waited = std::chrono::steady_clock::now() - setup_end;
+        EXPECT_GE(waited, 29500ms);
+        EXPECT_LE(waited, 33s);
         EXPECT_EQ(page_value(main, "[document.title, document.querySelector('main.c > h1').textContent, "
                                    "window.__KV_GATE_FORCE_OFFLINE, location.href]"),
             (json { "Worldloom", "Worldloom", true, stray }));

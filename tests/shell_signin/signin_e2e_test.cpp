@@ -6,6 +6,10 @@
 #include "shared-signin/src/net/signed_out_marker.h"
 #include "tests/shell_signin/signin_shell_fixture.h"
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 using SharedSignin = SigninShellFixture;
@@ -28,10 +32,42 @@ std::optional<std::string> session_user(E2eWorld& world, const standin::Received
     return session ? std::optional(session->user_id) : std::nullopt;
 }
 
+// When anyone opened the sign-out marker in `state_dir` during the next `span`: the shell's
+// poller reads it at every wake-up, and nothing else reads it meanwhile but a focus check.
+std::vector<std::chrono::steady_clock::time_point> marker_reads(const std::filesystem::path& state_dir,
+    std::chrono::milliseconds span)
+{
+    std::vector<std::chrono::steady_clock::time_point> reads;
+    int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, state_dir.c_str(), IN_OPEN) < 0) {
+        ADD_FAILURE() << "cannot watch " << state_dir;
+        return reads;
+    }
+    for (auto end = std::chrono::steady_clock::now() + span;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd ready { watch, POLLIN, 0 };
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        alignas(inotify_event) char events[4096];
+        ssize_t size = read(watch, events, sizeof events);
+        auto at = std::chrono::steady_clock::now();
+        for (ssize_t offset = 0; offset < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + offset);
+            if (event->len && std::string_view(event->name) == "signed-out-at")
+                reads.push_back(at);
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return reads;
+}
+
 TEST_F(SharedSignin, ALaunchTakesOverTheSharedSessionUntilASignOutElsewhere)
 {
     seed_record("u-shared");
     auto original = stored_record();
+    // A sign-out long ago, which the launch takes as seen; the watch reads this marker.
+    shared_signin::write_signed_out_at(state_dir(), 1);
     auto shell = launch_signin({}, "00");
 
     auto landed = nth_page_load(world, "worldloom", 1);
@@ -54,6 +90,18 @@ TEST_F(SharedSignin, ALaunchTakesOverTheSharedSessionUntilASignOutElsewhere)
     ASSERT_TRUE(rotated && original);
     EXPECT_EQ(rotated->user_id, "u-shared");
     EXPECT_NE(rotated->refresh_token, original->refresh_token);
+
+    // The poller looks at the marker every 1.5 seconds: never much sooner, never later. A
+    // focus check in between would only split one interval.
+    auto reads = marker_reads(state_dir(), 5s);
+    ASSERT_GE(reads.size(), 3u);
+    std::size_t regular = 0;
+    for (std::size_t i = 1; i < reads.size(); ++i) {
+        auto interval = reads[i] - reads[i - 1];
+        EXPECT_LE(interval, 1800ms) << "read " << i;
+        regular += interval >= 1300ms;
+    }
+    EXPECT_GE(regular, 2u);
 
     // Another process signs out everywhere; the poller sends the window back without cookies.
     test_support::EnvironmentChanges signout_environment;

@@ -140,6 +140,9 @@ TEST_F(SharedSignin, CommandsFromThePanelPage)
         { { "tag", "state_after_mint" }, { "cmd", "kavel_signin_state" } },
         { { "tag", "share" }, { "cmd", "kavel_signin_share" }, { "args", { { "ticket", ticket } } } },
         { { "tag", "state_after_share" }, { "cmd", "kavel_signin_state" } },
+        { { "await", "lock_taken" } },
+        { { "tag", "forget_here_busy" }, { "cmd", "kavel_signin_forget_here" } },
+        { { "await", "lock_released" } },
         { { "tag", "forget_here" }, { "cmd", "kavel_signin_forget_here" } },
     });
     auto shell = launch_signin({ world.origin() + "/app/probe?" + calls_query(calls) }, std::nullopt);
@@ -166,6 +169,20 @@ TEST_F(SharedSignin, CommandsFromThePanelPage)
         EXPECT_EQ(outcome_of(*shell, e.tag), e.outcome);
     }
 
+    // With the lock held elsewhere the sign-out fails with busy, and this page is neither
+    // cleared nor sent anywhere: it goes on to its next call.
+    {
+        auto lock = shared_signin::acquire_device_lock(state_dir(), std::chrono::seconds(3));
+        ASSERT_TRUE(lock);
+        world.standin().release("lock_taken");
+        auto busy = report(*shell, "call", "forget_here_busy");
+        EXPECT_EQ(busy.value("error", ""), "busy") << busy.dump();
+        EXPECT_EQ(busy.value("href", ""), world.origin() + "/app/probe?" + calls_query(calls));
+        shared_signin::release_device_lock(*lock);
+        EXPECT_TRUE(stored_record());
+    }
+    world.standin().release("lock_released");
+
     // Signed out here, the page starts again on the built-in panel address.
     auto again = nth_page_load(world, "worldloom", 1);
     ASSERT_TRUE(again) << requests_seen() << shell->standard_error();
@@ -185,6 +202,7 @@ TEST_F(SharedSignin, CommandsFromThePanelPage)
         "[kavel-signin] adopt: bad-ticket\n"
         "[kavel-signin] mint: shared record written\n"
         "[kavel-signin] adopt: shared record written\n"
+        "[kavel-signin] forget: busy\n"
         "[kavel-signin] forget: record removed\n"
         "[kavel-signin] forget: this app clears its cookies now\n");
     EXPECT_EQ(world.standin().requests_to("/app/worldloom").size(), 1u);

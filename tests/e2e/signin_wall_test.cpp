@@ -305,6 +305,27 @@ INSTANTIATE_TEST_SUITE_P(E2e, AskFaults,
         AskCase { "null_user", "null-user", "signin" }, AskCase { "empty_user_id", "empty-user-id", "signin" }),
     [](const testing::TestParamInfo<AskCase>& info) { return info.param.name; });
 
+TEST_F(SigninWall, AnAnswerThatComesWhileTheDocumentLoadsWaitsForItToBeParsed)
+{
+    world.standin().set_fault("entitlements", "401");
+    shell.run(page("loading?hold_rest=rest"), [&](framework::AppHandle, framework::Window main) {
+        wait_for_ask(1);
+        const json loading { "loading", true, nullptr };
+        const std::string state = "[document.readyState, document.getElementById('early') !== null, " + mark + "]";
+        EXPECT_EQ(wait_for_page_to_show(main, state, loading), loading);
+        // The answer is in, and the document waits for the rest of itself: a wall drawn at once
+        // would show well within this time.
+        EXPECT_NE(wait_for_page_to_show(main, mark, "signin", 1500ms), json("signin"));
+        EXPECT_EQ(page_value(main, state), loading);
+        EXPECT_TRUE(shell.calls("kavel_gate_show").empty());
+
+        world.standin().release("rest");
+        EXPECT_EQ(wait_for_page_to_show(main, mark, "signin"), "signin");
+        EXPECT_TRUE(shell.wait_for_call("kavel_gate_show"));
+        EXPECT_EQ(page_value(main, "document.getElementById('early')"), nullptr);
+    });
+}
+
 TEST_F(SigninWall, OnlyASuccessfulSignOutOfThePageIsHandedToTheShell)
 {
     shell.answer("kavel_signin_forget_here", false);

@@ -302,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(E2e, AskFaults,
     testing::Values(AskCase { "status_500", "500", "offline" }, AskCase { "status_404", "404", "offline" },
         AskCase { "not_json", "non-json", "offline" }, AskCase { "dropped", "drop", "offline" },
         AskCase { "no_answer_in_time", "hold", "offline", true }, AskCase { "status_403", "403", "signin" },
-        AskCase { "null_user", "null-user", "signin" }, AskCase { "empty_user_id", "empty-user-id", "signin" }),
+        AskCase { "null_user", "null-user", "signin" },
+        AskCase { "empty_user_id", "empty-user-id", "signin" }),
     [](const testing::TestParamInfo<AskCase>& info) { return info.param.name; });
 
 TEST_F(SigninWall, AnAnswerThatComesWhileTheDocumentLoadsWaitsForItToBeParsed)
@@ -311,7 +312,8 @@ TEST_F(SigninWall, AnAnswerThatComesWhileTheDocumentLoadsWaitsForItToBeParsed)
     shell.run(page("loading?hold_rest=rest"), [&](framework::AppHandle, framework::Window main) {
         wait_for_ask(1);
         const json loading { "loading", true, nullptr };
-        const std::string state = "[document.readyState, document.getElementById('early') !== null, " + mark + "]";
+        const std::string state
+            = "[document.readyState, document.getElementById('early') !== null, " + mark + "]";
         EXPECT_EQ(wait_for_page_to_show(main, state, loading), loading);
         // The answer is in, and the document waits for the rest of itself: a wall drawn at once
         // would show well within this time.

@@ -34,8 +34,8 @@ std::optional<std::string> session_user(E2eWorld& world, const standin::Received
 
 // When anyone opened the sign-out marker in `state_dir` during the next `span`: the shell's
 // poller reads it at every wake-up, and nothing else reads it meanwhile but a focus check.
-std::vector<std::chrono::steady_clock::time_point> marker_reads(const std::filesystem::path& state_dir,
-    std::chrono::milliseconds span)
+std::vector<std::chrono::steady_clock::time_point> marker_reads(
+    const std::filesystem::path& state_dir, std::chrono::milliseconds span)
 {
     std::vector<std::chrono::steady_clock::time_point> reads;
     int watch = inotify_init1(IN_CLOEXEC);
@@ -44,7 +44,8 @@ std::vector<std::chrono::steady_clock::time_point> marker_reads(const std::files
         return reads;
     }
     for (auto end = std::chrono::steady_clock::now() + span;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         pollfd ready { watch, POLLIN, 0 };
         if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
             break;

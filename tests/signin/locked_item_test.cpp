@@ -13,8 +13,7 @@ namespace {
 struct GObjectUnref {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
@@ -27,7 +26,8 @@ protected:
     static void store_in_session(const std::string& service, const std::string& text)
     {
         auto stored = test_support::run_process({ "sh", "-c",
-            "printf '%s' \"$0\" | secret-tool store --label=copy --collection=session service \"$1\" account shared",
+            "printf '%s' \"$0\" | secret-tool store --label=copy --collection=session service \"$1\" account "
+            "shared",
             text, service });
         ASSERT_EQ(stored.exit_code, 0) << stored.err;
     }
@@ -40,12 +40,12 @@ protected:
         GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw));
         std::unique_ptr<GError, GErrorFree> error(raw);
         ASSERT_TRUE(service) << error->message;
-        GObjectPtr<SecretCollection> login(
-            secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw));
+        GObjectPtr<SecretCollection> login(secret_collection_for_alias_sync(
+            service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw));
         error.reset(raw);
         ASSERT_TRUE(login) << (error ? error->message : "no default collection");
-        GObjectPtr<SecretCollection> session(
-            secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_SESSION, SECRET_COLLECTION_NONE, nullptr, &raw));
+        GObjectPtr<SecretCollection> session(secret_collection_for_alias_sync(
+            service.get(), SECRET_COLLECTION_SESSION, SECRET_COLLECTION_NONE, nullptr, &raw));
         error.reset(raw);
         ASSERT_TRUE(session) << (error ? error->message : "no session collection");
 
@@ -92,7 +92,8 @@ TEST_F(PartlyLockedVault, ALockedMatchingItemFailsTheSignOutAndTheWrite)
     // it in the unlocked default collection.
     auto written = shared_signin::write_vault_record(other, *text);
     EXPECT_FALSE(written);
-    auto found = test_support::run_process({ "secret-tool", "lookup", "service", other_service, "account", "shared" });
+    auto found = test_support::run_process(
+        { "secret-tool", "lookup", "service", other_service, "account", "shared" });
     EXPECT_NE(found.exit_code, 0) << "readable now: " << found.out;
     auto read_back = shared_signin::read_shared_record(other);
     EXPECT_FALSE(read_back) << "read as " << (read_back->has_value() ? "a record" : "none");

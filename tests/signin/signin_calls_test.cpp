@@ -229,7 +229,7 @@ TEST_F(SigninCalls, AConnectionThatNeverOpensIsGivenUpAfterFourSeconds)
     std::this_thread::sleep_for(100ms);
 
     shared_signin::SigninHttpClient never_open("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)),
-                                               shared_signin::signin_client_limits(), "");
+        shared_signin::signin_client_limits(), "");
     auto start = std::chrono::steady_clock::now();
     auto ticket = shared_signin::mint_ticket(never_open, "token");
     auto waited = std::chrono::steady_clock::now() - start;

@@ -180,8 +180,10 @@ TEST_F(SpeechCommands, OnlyTheCancelWritesWhereTheShellWrites)
 {
     // Each stand-in records its name and where its standard output and error go. The shell's
     // pid is read through $$: a command substitution has an output of its own.
-    std::string record_output = "printf '%s\\037%s\\037%s\\036' \"$0\" \"$(PATH=/usr/bin:/bin readlink /proc/$$/fd/1)\" "
-                                "\"$(PATH=/usr/bin:/bin readlink /proc/$$/fd/2)\" >> '" + speech.log_file() + "'\n";
+    std::string record_output
+        = "printf '%s\\037%s\\037%s\\036' \"$0\" \"$(PATH=/usr/bin:/bin readlink /proc/$$/fd/1)\" "
+          "\"$(PATH=/usr/bin:/bin readlink /proc/$$/fd/2)\" >> '"
+        + speech.log_file() + "'\n";
     programs.add("which", record_output + "exit 0\n");
     programs.add("spd-say", record_output + "exit 0\n");
     std::string out, err;

@@ -237,7 +237,8 @@ std::string page(const std::string& constants, std::string_view body_script)
     return html;
 }
 
-void serve_probe(Standin& standin, const httplib::Request& request, httplib::Response& response, const std::string& name)
+void serve_probe(
+    Standin& standin, const httplib::Request& request, httplib::Response& response, const std::string& name)
 {
     std::string constants = "const PAGE=" + script_value(name) + ";\nconst REPORT_URL="
         + script_value(report_address(request)) + ";\nconst REPORT_FUNCTION=" + script_value(std::string(report_function))

@@ -51,14 +51,12 @@ protected:
     // something on both of its output streams, which the shell must discard.
     void give_recording_program(const std::string& name, const std::string& log)
     {
+        const std::string file = "'" + world.programs().file(log).string();
         world.programs().add(name,
-            "date +%s%N > '" + world.programs().file(log).string() + ".started'\n"
-            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + world.programs().file(log).string()
-                + ".part'\n"
-                  "mv '"
-                + world.programs().file(log).string() + ".part' '" + world.programs().file(log).string()
-                + "'\n"
-                  "echo stand-in-output\necho stand-in-error >&2\n");
+            "date +%s%N > " + file + ".started'\n"
+            + "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + file + ".part'\n"
+            + "mv " + file + ".part' " + file + "'\n"
+            + "echo stand-in-output\necho stand-in-error >&2\n");
     }
 
     // What the started program wrote, once it has written it.

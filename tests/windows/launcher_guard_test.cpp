@@ -158,8 +158,10 @@ TEST_F(LauncherGuard, AStoredCountHoldsForFifteenSecondsAfterTheLatestBounce)
     for (const auto& c : cases) {
         std::string launcher = world.origin() + "/?w=" + c.window;
         calls.push_back(call(c.window, "kavel_open_window",
-            { { "url", world.origin() + "/app/probe?set_bounce=" + query_value(c.record.dump())
-                    + (c.age_ms < 0 ? "" : "&bounce_age=" + std::to_string(c.age_ms)) + "&next=" + query_value(launcher) },
+            { { "url",
+                  world.origin() + "/app/probe?set_bounce=" + query_value(c.record.dump())
+                      + (c.age_ms < 0 ? "" : "&bounce_age=" + std::to_string(c.age_ms))
+                      + "&next=" + query_value(launcher) },
                 { "label", "kavel-battle-" + c.window } }));
     }
     auto shell = launch({ probe("main", calls) });

@@ -40,6 +40,24 @@ const char* word(const std::expected<void, ReplyError>& result)
     return result ? "done" : signin_test::reply_word(result.error());
 }
 
+// A TCP socket bound to a free port of 127.0.0.1, whose address lands in `address`; -1 when
+// none could be had.
+int bound_loopback_socket(sockaddr_in& address)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd >= 0
+        && (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0
+            || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 TEST_F(SigninCalls, RequestsAreExact)
@@ -152,13 +170,9 @@ TEST_F(SigninCalls, UnsendableRequestsAreUnavailable)
 TEST_F(SigninCalls, UnreachableOrUntrustedPeerIsUnavailable)
 {
     // A port that was bound for a moment and never listened on.
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    sockaddr_in address;
+    int probe = bound_loopback_socket(address);
+    ASSERT_GE(probe, 0);
     int closed_port = ntohs(address.sin_port);
     close(probe);
     shared_signin::SigninHttpClient nowhere("https://localhost:" + std::to_string(closed_port),
@@ -210,20 +224,15 @@ TEST_F(SigninCalls, SlowBodyIsABadReply)
 // well before the 8 seconds that the headers would have.
 TEST_F(SigninCalls, AConnectionThatNeverOpensIsGivenUpAfterFourSeconds)
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address;
+    int listener = bound_loopback_socket(address);
     ASSERT_GE(listener, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
     // A backlog of 0 holds one connection that is never accepted; the fillers take it.
     ASSERT_EQ(listen(listener, 0), 0);
     std::vector<int> fillers;
     for (int i = 0; i < 2; ++i) {
         int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        connect(filler, reinterpret_cast<sockaddr*>(&address), size);
+        connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
         fillers.push_back(filler);
     }
     std::this_thread::sleep_for(100ms);

@@ -28,8 +28,11 @@
 //                kavel_update_begin and kavel_update_chunk, each chunk `chunk` characters of
 //                base64, and reports the time it took in milliseconds
 //   scope_cases=[[start,here,referrer],..]  asks window.__kvScopeTarget for each and reports the answers
-//   set_bounce=text  stores the text as the launcher guard's bounce record in session storage
+//   set_bounce=text  stores the text as the launcher guard's bounce record in session storage;
+//                with bounce_age=ms, a JSON record whose "t" is set to that many milliseconds ago
 //   next=address replaces the page with that address once everything above is done
+//   hold_rest=name  the page after its first paragraph (id "early"), its script among it, comes
+//                only once the test releases that name, so that the document is still loading
 //
 // Every page also reports the launcher guard's globals, and counts its loads per page name in
 // the window's session storage, so that a test can tell which visit of a page a report comes
@@ -133,8 +136,15 @@ constexpr std::string_view probe_script = R"JS(
     storage.setItem('probe.loads', JSON.stringify(counts));
     return counts;
   });
-  if (params.has('set_bounce'))
-    session((storage) => storage.setItem('kavel.scope.bounce', params.get('set_bounce')));
+  if (params.has('set_bounce')) {
+    let bounce = params.get('set_bounce');
+    if (params.has('bounce_age')) {
+      const record = JSON.parse(bounce);
+      record.t = Date.now() - Number(params.get('bounce_age'));
+      bounce = JSON.stringify(record);
+    }
+    session((storage) => storage.setItem('kavel.scope.bounce', bounce));
+  }
   await report({ kind: 'globals', page: PAGE, href: location.href,
                  panel_url: window.__KV_PANEL_URL ?? null, boot_lang: window.__KV_BOOT_LANG ?? null,
                  gate_title: window.__KV_GATE_TITLE ?? null, host_api: typeof window.__HOST__,
@@ -292,12 +302,33 @@ std::string page(const std::string& constants, std::string_view body_script)
     return html;
 }
 
-void serve_probe(const httplib::Request& request, httplib::Response& response, const std::string& name)
+void serve_probe(
+    Standin& standin, const httplib::Request& request, httplib::Response& response, const std::string& name)
 {
     std::string constants = "const PAGE=" + script_value(name) + ";\nconst REPORT_URL="
         + script_value(report_address(request)) + ";\nconst REPORT_FUNCTION=" + script_value(std::string(report_function))
         + ";\nconst FRAME_SCRIPT=" + script_value(std::string(frame_script)) + ";\n";
-    response.set_content(page(constants, probe_script), "text/html; charset=utf-8");
+    std::string html = page(constants, probe_script);
+    if (request.has_param("hold_rest")) {
+        std::size_t split = html.find("<script>");
+        // With its length known, the reply is sent as written, not compressed (which would
+        // hold the first part back); the padding is for the engine, which takes a first few
+        // hundred bytes before it starts a document.
+        const std::string early = "<p id=\"early\">early</p>\n<!--" + std::string(2048, ' ') + "-->\n";
+        auto body = std::make_shared<std::string>(html.substr(0, split) + early + html.substr(split));
+        std::size_t held_from = split + early.size();
+        response.set_content_provider(body->size(), "text/html; charset=utf-8",
+            [&standin, body, held_from, held = request.get_param_value("hold_rest")](
+                std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset < held_from)
+                    return sink.write(body->data() + offset, held_from - offset);
+                if (!standin.wait_until_released(held, std::chrono::seconds(60)))
+                    return false;
+                return sink.write(body->data() + offset, body->size() - offset);
+            });
+        return;
+    }
+    response.set_content(html, "text/html; charset=utf-8");
     // A cross-origin isolated page gets a finer clock from the engine, which timings need.
     if (request.has_param("bench")) {
         response.set_header("Cross-Origin-Opener-Policy", "same-origin");
@@ -311,7 +342,7 @@ void register_page_routes(httplib::SSLServer& server, Standin& standin)
 {
     server.Get("/", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);
-        serve_probe(request, response, "launcher");
+        serve_probe(standin, request, response, "launcher");
     });
     server.Get(R"(/app/([^/]+))", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);
@@ -320,7 +351,7 @@ void register_page_routes(httplib::SSLServer& server, Standin& standin)
             response.status = 500;
             return;
         }
-        serve_probe(request, response, request.matches[1]);
+        serve_probe(standin, request, response, request.matches[1]);
     });
     server.Get("/__await", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);

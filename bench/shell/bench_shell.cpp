@@ -245,64 +245,59 @@ void installer_download(benchmark::State& state, const Subject& subject)
 
 // Each kind of figure is taken of every subject before the next kind, so that a change in the
 // machine's load during the run touches the subjects alike.
+enum class FloorToo { Yes, No };
+// Manual: the benchmark sets each iteration's time itself (the page's own clock, or a start).
+enum class Timing { Manual, Measured };
+
+// One benchmark for each subject, named "<subject>/<what>".
+void register_each(const std::vector<Subject>& subjects, const char* what, int iterations,
+    benchmark::TimeUnit unit, FloorToo floor_too, Timing timing,
+    const std::function<void(benchmark::State&, const Subject&)>& run)
+{
+    for (const auto& subject : subjects) {
+        if (subject.is_floor && floor_too == FloorToo::No)
+            continue;
+        auto* registered = benchmark::RegisterBenchmark((subject.name + "/" + what).c_str(),
+            [subject, run](benchmark::State& state) { run(state, subject); });
+        registered->Iterations(iterations)->Unit(unit);
+        if (timing == Timing::Manual)
+            registered->UseManualTime();
+    }
+}
+
 void register_all(const std::vector<Subject>& subjects)
 {
-    for (const auto& subject : subjects)
-        benchmark::RegisterBenchmark((subject.name + "/RoundTrip").c_str(),
-            [subject](benchmark::State& state) { round_trips(state, subject, 0, "small call"); })
-            ->Iterations(1000)
-            ->UseManualTime()
-            ->Unit(benchmark::kMicrosecond);
-    for (const auto& subject : subjects)
-        benchmark::RegisterBenchmark((subject.name + "/RoundTripWith1MiBText").c_str(),
-            [subject](benchmark::State& state) { round_trips(state, subject, 1 << 20, "1 MiB text"); })
-            ->Iterations(1000)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+    register_each(subjects, "RoundTrip", 1000, benchmark::kMicrosecond, FloorToo::Yes, Timing::Manual,
+        [](benchmark::State& state, const Subject& subject) {
+            round_trips(state, subject, 0, "small call");
+        });
+    register_each(subjects, "RoundTripWith1MiBText", 1000, benchmark::kMillisecond, FloorToo::Yes,
+        Timing::Manual, [](benchmark::State& state, const Subject& subject) {
+            round_trips(state, subject, 1 << 20, "1 MiB text");
+        });
     // From starting the process to the first page's load event, as the stand-in hears of it.
-    for (const auto& subject : subjects)
-        benchmark::RegisterBenchmark((subject.name + "/StartToFirstPageLoaded").c_str(),
-            [subject](benchmark::State& state) {
-                time_starts(state, subject, "anyone", first_page_loaded, "the page did not load",
-                    "start to first page");
-            })
-            ->Iterations(10)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    for (const auto& subject : subjects)
-        benchmark::RegisterBenchmark((subject.name + "/InstallerDownload").c_str(),
-            [subject](benchmark::State& state) { installer_download(state, subject); })
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    for (const auto& subject : subjects)
-        benchmark::RegisterBenchmark((subject.name + "/ResidentMemoryWithPanelPage").c_str(),
-            [subject](benchmark::State& state) { resident_memory(state, subject); })
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+    register_each(subjects, "StartToFirstPageLoaded", 10, benchmark::kMillisecond, FloorToo::Yes,
+        Timing::Manual, [](benchmark::State& state, const Subject& subject) {
+            time_starts(
+                state, subject, "anyone", first_page_loaded, "the page did not load", "start to first page");
+        });
+    register_each(subjects, "InstallerDownload", 1, benchmark::kMillisecond, FloorToo::Yes, Timing::Manual,
+        installer_download);
+    register_each(subjects, "ResidentMemoryWithPanelPage", 1, benchmark::kMillisecond, FloorToo::Yes,
+        Timing::Measured, resident_memory);
     // From starting the process to its main window on the screen, which waits for the sign-in
     // wall in the page to hear from the platform: let in ("anyone"), or sent to the sign-in form.
     // The floor has no wall and shows its window at once, so these have no floor to compare with.
-    for (const auto& subject : subjects)
-        if (!subject.is_floor)
-            benchmark::RegisterBenchmark((subject.name + "/StartToWindowShownSignedIn").c_str(),
-                [subject](benchmark::State& state) {
-                    time_starts(state, subject, "anyone", window_shown, "the window was not shown",
-                        "start to window, signed in");
-                })
-                ->Iterations(10)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-    for (const auto& subject : subjects)
-        if (!subject.is_floor)
-            benchmark::RegisterBenchmark((subject.name + "/StartToWindowShownOnTheSigninWall").c_str(),
-                [subject](benchmark::State& state) {
-                    time_starts(state, subject, "", window_shown, "the window was not shown",
-                        "start to window, sign-in wall");
-                })
-                ->Iterations(10)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+    register_each(subjects, "StartToWindowShownSignedIn", 10, benchmark::kMillisecond, FloorToo::No,
+        Timing::Manual, [](benchmark::State& state, const Subject& subject) {
+            time_starts(state, subject, "anyone", window_shown, "the window was not shown",
+                "start to window, signed in");
+        });
+    register_each(subjects, "StartToWindowShownOnTheSigninWall", 10, benchmark::kMillisecond, FloorToo::No,
+        Timing::Manual, [](benchmark::State& state, const Subject& subject) {
+            time_starts(state, subject, "", window_shown, "the window was not shown",
+                "start to window, sign-in wall");
+        });
 }
 
 void print_ratios(const std::vector<Subject>& subjects)

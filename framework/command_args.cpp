@@ -4,6 +4,8 @@
 #include "framework/detail/json_type_error.h"
 #include "framework/detail/text.h"
 
+#include <cmath>
+
 namespace framework {
 
 namespace {
@@ -175,6 +177,12 @@ std::expected<std::optional<float>, ArgError> read_optional_f32(
             auto number = as_number(found, "f32");
             if (!number)
                 return std::unexpected(number.error());
+            // FLT_MAX is 2^128 - 2^104; a double less than half a float step (2^103) above it
+            // still rounds to it. From there on the nearest float is infinite and the cast
+            // would be undefined.
+            constexpr double f32_limit = 0x1p128 - 0x1p103;
+            if (!(std::fabs(*number) < f32_limit))
+                return std::unexpected(detail::invalid_value(found.json(), "f32"));
             return static_cast<float>(*number);
         });
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
@@ -331,6 +332,55 @@ void print_ratios(const std::vector<Subject>& subjects)
         std::printf("\n");
     }
 }
+
+// What a flood of calls without the invoke key leaves in the program: a frame of a foreign
+// origin on the panel page sends 10,000 calls of 100 KB each. The program's resident memory is
+// read before the flood and after it. `other_build` runs the test program that the environment
+// variable KAVEL_BENCH_OTHER_SHELL names (another build's kavel-worldloom-test), so that two
+// builds are measured side by side in one run.
+void BM_ResidentMemoryAfterWrongKeyFlood(benchmark::State& state, bool other_build)
+{
+    constexpr int calls = 10000;
+    constexpr int body_size = 100 * 1000;
+    const char* other = std::getenv("KAVEL_BENCH_OTHER_SHELL");
+    if (other_build && !other) {
+        state.SkipWithError("KAVEL_BENCH_OTHER_SHELL names no program");
+        return;
+    }
+    std::string program = other_build ? other : test_support::build_folder() + "/kavel-worldloom-test";
+    E2eWorld world;
+    std::string foreign = world.origin("127.0.0.1");
+    auto shell = ShellProcess::start(program,
+        { world.origin() + "/app/flood?frames=" + query_value(foreign)
+            + "&frame_flood=" + std::to_string(calls) + "&flood_size=" + std::to_string(body_size) },
+        world.environment());
+    if (!shell || !world.wait_for("frame", foreign, 60s)) {
+        state.SkipWithError("the foreign frame did not load");
+        return;
+    }
+    std::this_thread::sleep_for(2s);
+    long before = resident_kib(shell->pid());
+    world.standin().release("flood");
+    auto flooded = world.wait_for("flooded", foreign, 1200s);
+    if (!flooded) {
+        state.SkipWithError("the flood did not end");
+        return;
+    }
+    std::this_thread::sleep_for(2s);
+    long after = resident_kib(shell->pid());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(after);
+    state.counters["before_MiB"] = static_cast<double>(before) / 1024.0;
+    state.counters["after_MiB"] = static_cast<double>(after) / 1024.0;
+    state.counters["growth_MiB"] = static_cast<double>(after - before) / 1024.0;
+    state.counters["calls_failed"] = (*flooded)["failed"].get<double>();
+}
+BENCHMARK_CAPTURE(BM_ResidentMemoryAfterWrongKeyFlood, this_build, false)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResidentMemoryAfterWrongKeyFlood, other_build, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

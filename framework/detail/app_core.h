@@ -5,6 +5,7 @@
 
 #include "framework/application.h"
 #include "framework/detail/app_context_adapter.h"
+#include "framework/detail/dropped_call_log.h"
 #include "framework/detail/event_hub.h"
 #include "framework/detail/gobject_ptr.h"
 #include "framework/detail/main_thread.h"
@@ -70,7 +71,9 @@ struct AppCore {
     // Main thread.
     GObjectPtr<WebKitWebContext> web_context;
     GMainLoop* loop = nullptr;
-    std::vector<GObjectPtr<WebKitURISchemeRequest>> unanswered; // finished only at shutdown
+    // The oldest first; ended at shutdown, or as newer ones push it out (park_request).
+    std::deque<GObjectPtr<WebKitURISchemeRequest>> unanswered;
+    DroppedCallLog dropped_calls;
     std::vector<GObjectPtr<GTlsCertificate>> extra_trust;
     std::optional<std::string> setup_failure;
 

@@ -66,8 +66,14 @@ std::string command_name(WebKitURISchemeRequest* request)
     std::string_view raw = path ? path : "";
     if (raw.starts_with('/'))
         raw.remove_prefix(1);
-    GCharPtr decoded(g_uri_unescape_string(std::string(raw).c_str(), nullptr));
-    return decoded ? std::string(decoded.get()) : std::string(raw);
+    // Decoded as bytes, so that an escaped NUL stays in the name as the page sent it, and the
+    // page's refusal names that name; a "%" that starts no escape leaves the text as it came.
+    GBytesPtr decoded(g_uri_unescape_bytes(raw.data(), static_cast<gssize>(raw.size()), nullptr, nullptr));
+    if (!decoded)
+        return std::string(raw);
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(decoded.get(), &size));
+    return bytes ? std::string(bytes, size) : std::string();
 }
 
 struct IncomingCall {
@@ -267,8 +273,10 @@ void handle_request(WebKitURISchemeRequest* request, gpointer data)
     }
 
     if (!same_key(header(headers, invoke_key_header.data()), app->invoke_key)) {
-        // One line and no answer: a page without the key learns nothing, not even a refusal.
-        std::fprintf(stderr, "ipc: a call with a wrong invoke key was dropped\n");
+        // A line and no answer: a page without the key learns nothing, not even a refusal. The
+        // body is never read; the parked request is all that is kept, and only for a while.
+        if (auto line = app->dropped_calls.drop(g_get_monotonic_time()))
+            std::fprintf(stderr, "%s\n", line->c_str());
         park_request(*app, retain(request));
         return;
     }
@@ -336,18 +344,29 @@ void finish_ipc_request(
         respond(request, 400, "Bad Request", text(result.error()), allow_origin);
 }
 
+namespace {
+
+void end_parked(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* why)
+{
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, code, why));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+} // namespace
+
 void park_request(AppCore& app, GObjectPtr<WebKitURISchemeRequest> request)
 {
+    while (app.unanswered.size() >= max_parked_requests) {
+        end_parked(app.unanswered.front().get(), G_IO_ERROR_CONNECTION_CLOSED, "the call was never answered");
+        app.unanswered.pop_front();
+    }
     app.unanswered.push_back(std::move(request));
 }
 
 void finish_parked_requests(AppCore& app)
 {
-    for (auto& request : app.unanswered) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "the application has ended");
-        webkit_uri_scheme_request_finish_error(request.get(), error);
-        g_error_free(error);
-    }
+    for (auto& request : app.unanswered)
+        end_parked(request.get(), G_IO_ERROR_CANCELLED, "the application has ended");
     app.unanswered.clear();
 }
 

@@ -9,6 +9,7 @@
 #include "framework/detail/gobject_ptr.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,8 +40,13 @@ void register_ipc_scheme(const std::shared_ptr<AppCore>& app);
 void finish_ipc_request(
     WebKitURISchemeRequest* request, const std::string& allow_origin, const CommandResult& result);
 
-// Main thread. Keeps a request that will never be answered alive until shutdown, so that its
-// page's promise neither settles nor fails.
+// How many never-answered requests are kept at most. Each holds its body inside the engine, so
+// a page sending calls without the key could otherwise make the program grow without end.
+inline constexpr std::size_t max_parked_requests = 16;
+
+// Main thread. Keeps a request that will never be answered alive, so that its page's promise
+// neither settles nor fails: until shutdown, or until `max_parked_requests` newer ones are
+// parked, when it is ended with a network error as a call whose connection broke.
 void park_request(AppCore& app, GObjectPtr<WebKitURISchemeRequest> request);
 
 // Main thread, at shutdown. Ends every parked request.

@@ -52,21 +52,14 @@ bool may_hold_negative_zero(std::span<const std::uint8_t> text)
     return false;
 }
 
-// nlohmann's reading of the text, with the same limit on nesting.
+// nlohmann's reading of the text, with the same limit on nesting, tested on the text alone so
+// that nothing deeper is ever built.
 std::optional<nlohmann::json> parse_with_nlohmann(std::span<const std::uint8_t> text)
 {
-    bool too_deep = false;
-    nlohmann::json::parser_callback_t limit
-        = [&too_deep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-              // The depth given at the start of an array or object is that of the level it opens.
-              if ((event == nlohmann::json::parse_event_t::array_start
-                      || event == nlohmann::json::parse_event_t::object_start)
-                  && static_cast<std::size_t>(depth) > max_json_nesting)
-                  too_deep = true;
-              return true;
-          };
-    auto parsed = nlohmann::json::parse(text.begin(), text.end(), limit, false);
-    if (parsed.is_discarded() || too_deep)
+    if (!json_nesting_within(text, max_json_nesting))
+        return std::nullopt;
+    auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (parsed.is_discarded())
         return std::nullopt;
     return parsed;
 }

@@ -12,6 +12,7 @@
 // order mark, a NUL after the value) is read by nlohmann's parser instead.
 
 #include "framework/command_call.h"
+#include "framework/detail/json_nesting.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +24,6 @@
 #include <string_view>
 
 namespace framework::detail {
-
-// Arrays and objects inside one another, the outermost counting as 1. Copying a value, writing
-// it out for an answer or an event and comparing it all recurse once per level, so a value
-// nested thousands of levels deep would run them off the stack; no command reads anything
-// close to the limit.
-inline constexpr std::size_t max_json_nesting = 128;
 
 // Bytes that must be readable after a text for it to be parsed where it lies; a text without
 // them is copied first.
@@ -59,7 +54,7 @@ private:
 nlohmann::json to_json(simdjson::dom::element element);
 
 // Main thread (the fast parser's buffers are kept for the next body). The call's JSON body, or
-// nothing when `text` is not JSON or nests deeper than max_json_nesting. When at least
+// nothing when `text` is not JSON or nests deeper than max_json_nesting (json_nesting.h). When at least
 // json_text_padding bytes after the text may be read, it is parsed without a copy.
 std::optional<InvokeBody> parse_json_body(std::span<const std::uint8_t> text, std::size_t readable_after = 0);
 

@@ -107,6 +107,8 @@ TEST_F(Gate, FallbackShowsTheOfflineWallWhenNoGateCommandCameIn30Seconds)
     shell.answer("kavel_gate_show", std::unexpected(not_own_page));
     const std::string stray = world.origin() + "/app/stray";
     shell.run(stray, [&](framework::AppHandle, framework::Window main) {
+        // The main window exists from the setup step on, which starts the fallback last.
+        const auto setup_end = std::chrono::steady_clock::now();
         auto opened = shell.wait_for_call("kavel_gate_open");
         ASSERT_TRUE(opened);
         EXPECT_EQ(page_value(main, mark), nullptr);
@@ -116,6 +118,9 @@ TEST_F(Gate, FallbackShowsTheOfflineWallWhenNoGateCommandCameIn30Seconds)
 
         // The specified wait: 30 seconds from the end of setup.
         ASSERT_EQ(wait_for_page_to_show(main, mark, "offline", 45s), "offline");
+        auto waited = std::chrono::steady_clock::now() - setup_end;
+        EXPECT_GE(waited, 29500ms);
+        EXPECT_LE(waited, 33s);
         EXPECT_EQ(page_value(main, "[document.title, document.querySelector('main.c > h1').textContent, "
                                    "window.__KV_GATE_FORCE_OFFLINE, location.href]"),
             (json { "Worldloom", "Worldloom", true, stray }));

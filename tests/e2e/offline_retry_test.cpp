@@ -29,7 +29,10 @@ TEST_F(OfflineRetry, ThePanelIsAskedAgainEveryTenSecondsUntilItAnswers)
     ASSERT_GE(arrivals.size(), 2u) << "the panel was not asked again; the shell wrote:\n" << shell->standard_error();
     for (std::size_t i = 1; i < arrivals.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(arrivals[i] - arrivals[i - 1], 9500ms);
+        // Every 10 seconds: neither sooner nor later.
+        auto gap = arrivals[i] - arrivals[i - 1];
+        EXPECT_GE(gap, 9500ms);
+        EXPECT_LE(gap, 11500ms);
         // The panel address's query, with its "&", reaches the host unchanged.
         EXPECT_EQ(attempts[i].query, "standalone=1&sv=1.1.0.17");
     }

@@ -42,6 +42,11 @@ TEST_F(PageCalls, FromTheMainWindowOnThePanelHost)
         { { "tag", "wrong_type" }, { "cmd", emit }, { "args", { { "event", 5 } } } },
         { { "tag", "null_required" }, { "cmd", emit }, { "args", { { "event", nullptr } } } },
         { { "tag", "bytes" }, { "cmd", emit }, { "bytes", { 1 } } },
+        // Nested far deeper than any command reads: refused, and the next call is answered.
+        { { "tag", "deep" }, { "cmd", emit }, { "args", { { "event", "x" } } },
+            { "nest", { { "key", "payload" }, { "depth", 10000 } } } },
+        { { "tag", "after_deep" }, { "cmd", "kavel_app_ready" } },
+        { { "tag", "nul_in_name" }, { "cmd", emit + std::string("\0x", 2) } },
     });
     auto shell = launch({ world.origin() + "/app/probe?" + calls_query(calls) });
     const std::string invalid = "invalid args `event` for command `plugin:event|emit`: ";
@@ -57,6 +62,10 @@ TEST_F(PageCalls, FromTheMainWindowOnThePanelHost)
         { "wrong_type", invalid + "invalid type: integer `5`, expected a string" },
         { "null_required", invalid + "invalid type: null, expected a string" },
         { "bytes", invalid + "command plugin:event|emit expected a value for key event but the IPC call used a bytes payload" },
+        { "deep", "invalid JSON in the call's body" },
+        { "after_deep", std::nullopt },
+        // Named as sent: decoded, the NUL kept.
+        { "nul_in_name", "Command " + emit + std::string("\0x", 2) + " not allowed by ACL" },
     };
     for (const auto& e : expected)
         expect_outcome(report(*shell, "call", e.tag), e);
@@ -118,6 +127,21 @@ TEST_F(PageCalls, AWrongInvokeKeyNeverSettlesAndWritesOneLine)
     for (std::size_t at = 0; (at = written.find("wrong invoke key", at)) != std::string::npos; ++at)
         ++lines;
     EXPECT_EQ(lines, 1u) << written;
+}
+
+TEST_F(PageCalls, AFloodWithoutTheKeyFromAForeignFrameKeepsOnlyTheNewestUnanswered)
+{
+    constexpr int calls = 40;
+    constexpr int parked = 16; // the framework keeps this many unanswered calls
+    std::string foreign = world.origin("127.0.0.1");
+    auto shell = launch({ world.origin() + "/app/probe?frames=" + query_value(foreign)
+        + "&frame_flood=" + std::to_string(calls) + "&flood_size=100000" });
+    report(*shell, "frame", foreign);
+    world.standin().release("flood");
+    auto flooded = report(*shell, "flooded", foreign);
+    // Each call past the parked number pushes the oldest out with a network error.
+    EXPECT_EQ(flooded["sent"], calls);
+    EXPECT_EQ(flooded["failed"], calls - parked) << shell->standard_error();
 }
 
 } // namespace

@@ -68,6 +68,7 @@ void ShellProcess::wait_for_end()
 {
     g_subprocess_wait(m_child, nullptr, nullptr);
     ExitStatus status;
+    status.ended = std::chrono::system_clock::now();
     status.exited = g_subprocess_get_if_exited(m_child);
     if (status.exited)
         status.code = g_subprocess_get_exit_status(m_child);

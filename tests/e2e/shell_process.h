@@ -20,6 +20,7 @@ struct ExitStatus {
     bool exited = false; // ended by itself with `code`
     int code = 0;
     int signal = 0; // when killed by a signal
+    std::chrono::system_clock::time_point ended; // when the test saw the child end
 };
 
 // Thread-safe. The destructor ends a child that is still running (SIGTERM, then SIGKILL).

@@ -268,6 +268,7 @@ struct AskCase {
     std::string name;
     std::string fault;
     std::string mark; // the wall it gets
+    bool given_up = false; // the wall comes when the ask limit runs out
 };
 
 void PrintTo(const AskCase& c, std::ostream* out) { *out << c.name; }
@@ -279,8 +280,15 @@ TEST_P(AskFaults, GiveTheirWall)
     const AskCase& c = GetParam();
     world.standin().set_fault("entitlements", c.fault);
     shell.run(page("faults"), [&](framework::AppHandle, framework::Window main) {
-        // A held answer is given up after 12 seconds.
+        wait_for_ask(1);
+        const auto asked = std::chrono::steady_clock::now();
         ASSERT_EQ(wait_for_page_to_show(main, mark, c.mark, 40s), c.mark);
+        if (c.given_up) {
+            // A held answer is given up after 12 seconds, not sooner and not later.
+            auto waited = std::chrono::steady_clock::now() - asked;
+            EXPECT_GE(waited, 11500ms);
+            EXPECT_LE(waited, 13500ms);
+        }
         EXPECT_TRUE(shell.wait_for_call("kavel_gate_show"));
         EXPECT_TRUE(wait_for_viewable_window(getpid(), 10s));
         if (c.mark == "signin") {
@@ -308,9 +316,32 @@ TEST_P(AskFaults, GiveTheirWall)
 INSTANTIATE_TEST_SUITE_P(E2e, AskFaults,
     testing::Values(AskCase { "status_500", "500", "offline" }, AskCase { "status_404", "404", "offline" },
         AskCase { "not_json", "non-json", "offline" }, AskCase { "dropped", "drop", "offline" },
-        AskCase { "no_answer_in_time", "hold", "offline" }, AskCase { "status_403", "403", "signin" },
-        AskCase { "null_user", "null-user", "signin" }, AskCase { "empty_user_id", "empty-user-id", "signin" }),
+        AskCase { "no_answer_in_time", "hold", "offline", true }, AskCase { "status_403", "403", "signin" },
+        AskCase { "null_user", "null-user", "signin" },
+        AskCase { "empty_user_id", "empty-user-id", "signin" }),
     [](const testing::TestParamInfo<AskCase>& info) { return info.param.name; });
+
+TEST_F(SigninWall, AnAnswerThatComesWhileTheDocumentLoadsWaitsForItToBeParsed)
+{
+    world.standin().set_fault("entitlements", "401");
+    shell.run(page("loading?hold_rest=rest"), [&](framework::AppHandle, framework::Window main) {
+        wait_for_ask(1);
+        const json loading { "loading", true, nullptr };
+        const std::string state
+            = "[document.readyState, document.getElementById('early') !== null, " + mark + "]";
+        EXPECT_EQ(wait_for_page_to_show(main, state, loading), loading);
+        // The answer is in, and the document waits for the rest of itself: a wall drawn at once
+        // would show well within this time.
+        EXPECT_NE(wait_for_page_to_show(main, mark, "signin", 1500ms), json("signin"));
+        EXPECT_EQ(page_value(main, state), loading);
+        EXPECT_TRUE(shell.calls("kavel_gate_show").empty());
+
+        world.standin().release("rest");
+        EXPECT_EQ(wait_for_page_to_show(main, mark, "signin"), "signin");
+        EXPECT_TRUE(shell.wait_for_call("kavel_gate_show"));
+        EXPECT_EQ(page_value(main, "document.getElementById('early')"), nullptr);
+    });
+}
 
 TEST_F(SigninWall, OnlyASuccessfulSignOutOfThePageIsHandedToTheShell)
 {

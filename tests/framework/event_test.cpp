@@ -140,4 +140,76 @@ TEST(Events, UnlistenedAndMisnamedEvents)
     EXPECT_EQ(report["refused"], "invalid event name");
 }
 
+TEST(Events, PayloadsNestedTooDeepAreRefusedAndTheNextCallIsAnswered)
+{
+    // The page nests each payload itself, so that no deep value is ever built on this side.
+    std::string page = page_with_script(R"(
+        const nested = (depth) => { let v = 0; for (let i = 0; i < depth; ++i) v = [v]; return v; };
+        (async () => {
+            const outcomes = [];
+            for (const depth of DEPTHS) {
+                const outcome = { depth };
+                try { outcome.emitted = await window.__HOST__.event.emit('test://deep', nested(depth)); }
+                catch (e) { outcome.refused = e; }
+                outcome.next = await window.__HOST__.core.invoke('next', { depth });
+                outcomes.push(outcome);
+            }
+            window.__HOST__.core.invoke('report', outcomes);
+        })();
+    )");
+    // The emitted body is {event, payload}: one level above the payload's own.
+    struct {
+        int depth;
+        json expected;
+    } cases[] = {
+        { 1, { { "depth", 1 }, { "emitted", nullptr }, { "next", 1 } } },
+        { 127, { { "depth", 127 }, { "emitted", nullptr }, { "next", 127 } } },
+        { 128, { { "depth", 128 }, { "refused", "invalid JSON in the call's body" }, { "next", 128 } } },
+        { 10000,
+            { { "depth", 10000 }, { "refused", "invalid JSON in the call's body" }, { "next", 10000 } } },
+    };
+    json depths = json::array();
+    for (const auto& c : cases)
+        depths.push_back(c.depth);
+    page.replace(page.find("DEPTHS"), 6, depths.dump());
+
+    json report;
+    std::vector<int> heard_depths;
+    std::mutex mutex;
+    auto outcome = run_test_app(
+        make_test_context({ { "/index.html", page } }, { .commands = { "next", "report" } }),
+        [&](framework::CommandCall& call) {
+            const auto& body = *call.body.json();
+            if (call.name == "next") {
+                call.reply.resolve(body["depth"]);
+                return true;
+            }
+            report = body;
+            call.reply.resolve(nullptr);
+            call.app.exit(0);
+            return true;
+        },
+        [&](framework::AppHandle app) -> std::expected<void, std::string> {
+            app.listen("test://deep", [&](const json& payload) {
+                int depth = 0;
+                for (const json* v = &payload; v->is_array(); v = &v->front())
+                    ++depth;
+                std::lock_guard lock(mutex);
+                heard_depths.push_back(depth);
+            });
+            auto window = app.create_window(window_at("main", framework::WindowLocation::app("index.html")));
+            if (!window)
+                return std::unexpected(window.error());
+            return {};
+        });
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_EQ(*outcome, 0);
+    ASSERT_EQ(report.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].depth);
+        EXPECT_EQ(report[i], cases[i].expected);
+    }
+    EXPECT_EQ(heard_depths, (std::vector<int> { 1, 127 }));
+}
+
 } // namespace

@@ -2,9 +2,12 @@
 // origins the engine reports for frames of every kind, and calls without the run's key.
 
 #include "framework/command_args.h"
+#include "framework/detail/dropped_call_log.h"
+#include "framework/detail/ipc_scheme.h"
 #include "local_https.h"
 #include "test_app.h"
 
+#include <chrono>
 #include <fstream>
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -84,6 +87,15 @@ bool answer_test_command(framework::CommandCall& call, json& report)
     return false;
 }
 
+// Arrays inside one another, `depth` of them.
+json nested_json(int depth)
+{
+    json value = 0;
+    for (int i = 0; i < depth; ++i)
+        value = json::array({ std::move(value) });
+    return value;
+}
+
 TEST(PageCalls, RoundTripFromTheLocalOrigin)
 {
     struct {
@@ -114,6 +126,10 @@ TEST(PageCalls, RoundTripFromTheLocalOrigin)
         { { "declined", json::object() }, { { "err", "Command declined not found" } } },
         { { "not_granted", json::object() }, { { "err", "Command not_granted not allowed by ACL" } } },
         { { "Echo", json::object() }, { { "err", "Command Echo not allowed by ACL" } } },
+        // The refusal names the command as the page sent it, an escaped NUL included.
+        { { std::string("plugin:event|emit\0x", 19), json::object() },
+            { { "err", std::string("Command plugin:event|emit\0x not allowed by ACL", 46) } } },
+        { { "echo", nested_json(129) }, { { "err", "invalid JSON in the call's body" } } },
         { { "plugin:app|version", json::object() }, { { "ok", "2.3.4" } } },
         { { "plugin:app|name", json::object() }, { { "ok", "Framework-test" } } },
         { { "plugin:app|identifier", json::object() }, { { "ok", "org.example.framework-test" } } },
@@ -328,6 +344,57 @@ TEST(PageCalls, CallsWithoutTheKeyAreDroppedUnanswered)
     EXPECT_EQ(final_settled, json::array());
     EXPECT_EQ(echo_calls, 1);
     EXPECT_EQ(dropped_lines, 2);
+}
+
+TEST(PageCalls, DroppedCallsAreParkedOnlyUpToALimitAndLoggedSparingly)
+{
+    // Calls are handled in the order they arrive, so once the proper call after each dropped one
+    // is answered, the dropped one has been parked.
+    std::string script = R"(
+        (async () => {
+            const settled = [];
+            const body = 'x'.repeat(100000);
+            for (let i = 0; i < COUNT; ++i) {
+                fetch('ipc://localhost/echo', { method: 'POST', body,
+                    headers: { 'X-Host-Invoke-Key': '0'.repeat(64), 'Content-Type': 'application/json' } })
+                    .then(() => { settled[i] = 'answered'; }, () => { settled[i] = 'failed'; });
+                await window.__HOST__.core.invoke('echo', {});
+            }
+            // An ending still on its way to the page arrives meanwhile.
+            await new Promise((resolve) => setTimeout(resolve, 300));
+            const outcomes = [];
+            for (let i = 0; i < COUNT; ++i)
+                outcomes.push(settled[i] ?? 'pending');
+            window.__HOST__.core.invoke('report', outcomes);
+        })();
+    )";
+    constexpr std::size_t pushed_out = 24;
+    constexpr std::size_t count = framework::detail::max_parked_requests + pushed_out;
+    script.replace(script.find("COUNT"), 5, std::to_string(count));
+    script.replace(script.find("COUNT"), 5, std::to_string(count));
+
+    json report;
+    CapturedStderr captured;
+    auto started = std::chrono::steady_clock::now();
+    auto outcome = run_test_app(
+        make_test_context(
+            { { "/index.html", page_with_script(script) } }, { .commands = { "report", "echo" } }),
+        [&](framework::CommandCall& call) { return answer_test_command(call, report); },
+        open_main(framework::WindowLocation::app("index.html")));
+    auto seconds
+        = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+    int lines = captured.lines_containing("wrong invoke key");
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_EQ(*outcome, 0);
+    ASSERT_EQ(report.size(), count);
+    // The earliest are pushed out with a network error; the newest stay parked, unsettled.
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(report[i], std::string(i < pushed_out ? "failed" : "pending"));
+    }
+    // Every one of the first few drops has its line; after them at most one line a second.
+    EXPECT_GE(lines, framework::detail::DroppedCallLog::first_lines);
+    EXPECT_LE(lines, framework::detail::DroppedCallLog::first_lines + seconds.count() + 1);
 }
 
 } // namespace

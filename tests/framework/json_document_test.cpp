@@ -4,6 +4,7 @@
 
 #include "framework/command_args.h"
 #include "framework/detail/json_document.h"
+#include "framework/detail/json_nesting.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -20,30 +21,12 @@ std::span<const std::uint8_t> bytes_of(const std::string& text)
     return { reinterpret_cast<const std::uint8_t*>(text.data()), text.size() };
 }
 
-// nlohmann's reading, with the framework's limit on nesting (arrays and objects counted from 1
-// at the outermost).
+// nlohmann's reading, with the framework's limit on nesting (json_nesting.h).
 std::optional<json> nlohmann_reading(const std::string& text)
 {
-    std::size_t depth = 0;
-    std::size_t deepest = 0;
-    bool in_string = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (in_string) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
     auto parsed = json::parse(text, nullptr, false);
-    if (parsed.is_discarded() || deepest > framework::detail::max_json_nesting)
+    if (parsed.is_discarded()
+        || !framework::detail::json_nesting_within(bytes_of(text), framework::detail::max_json_nesting))
         return std::nullopt;
     return parsed;
 }

@@ -48,6 +48,9 @@ TEST_F(SharedSessionStart, EachOutcomeOfThePlatform)
         { "refresh dropped", Seed::Valid, "refresh", "drop", false, "offline", VaultAfter::Unchanged, { refresh_path } },
         { "refresh without a refresh token", Seed::Valid, "refresh", "mistyped-member", false, "offline",
             VaultAfter::Unchanged, { refresh_path } },
+        // The rotated record would be invalid: the vault keeps the old one.
+        { "refresh with a refresh token no record may hold", Seed::Valid, "refresh", "short-refresh-token",
+            false, "no-vault", VaultAfter::Unchanged, { refresh_path } },
         { "mint 403", Seed::Valid, "ticket", "403", false, "refused", VaultAfter::Empty, { refresh_path, ticket_path } },
         { "mint dropped", Seed::Valid, "ticket", "drop", false, "offline", VaultAfter::Rotated,
             { refresh_path, ticket_path } },

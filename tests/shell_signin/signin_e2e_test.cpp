@@ -6,6 +6,10 @@
 #include "shared-signin/src/net/signed_out_marker.h"
 #include "tests/shell_signin/signin_shell_fixture.h"
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 using SharedSignin = SigninShellFixture;
@@ -28,10 +32,43 @@ std::optional<std::string> session_user(E2eWorld& world, const standin::Received
     return session ? std::optional(session->user_id) : std::nullopt;
 }
 
+// When anyone opened the sign-out marker in `state_dir` during the next `span`: the shell's
+// poller reads it at every wake-up, and nothing else reads it meanwhile but a focus check.
+std::vector<std::chrono::steady_clock::time_point> marker_reads(
+    const std::filesystem::path& state_dir, std::chrono::milliseconds span)
+{
+    std::vector<std::chrono::steady_clock::time_point> reads;
+    int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, state_dir.c_str(), IN_OPEN) < 0) {
+        ADD_FAILURE() << "cannot watch " << state_dir;
+        return reads;
+    }
+    for (auto end = std::chrono::steady_clock::now() + span;;) {
+        auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd ready { watch, POLLIN, 0 };
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        alignas(inotify_event) char events[4096];
+        ssize_t size = read(watch, events, sizeof events);
+        auto at = std::chrono::steady_clock::now();
+        for (ssize_t offset = 0; offset < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + offset);
+            if (event->len && std::string_view(event->name) == "signed-out-at")
+                reads.push_back(at);
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return reads;
+}
+
 TEST_F(SharedSignin, ALaunchTakesOverTheSharedSessionUntilASignOutElsewhere)
 {
     seed_record("u-shared");
     auto original = stored_record();
+    // A sign-out long ago, which the launch takes as seen; the watch reads this marker.
+    shared_signin::write_signed_out_at(state_dir(), 1);
     auto shell = launch_signin({}, "00");
 
     auto landed = nth_page_load(world, "worldloom", 1);
@@ -54,6 +91,18 @@ TEST_F(SharedSignin, ALaunchTakesOverTheSharedSessionUntilASignOutElsewhere)
     ASSERT_TRUE(rotated && original);
     EXPECT_EQ(rotated->user_id, "u-shared");
     EXPECT_NE(rotated->refresh_token, original->refresh_token);
+
+    // The poller looks at the marker every 1.5 seconds: never much sooner, never later. A
+    // focus check in between would only split one interval.
+    auto reads = marker_reads(state_dir(), 5s);
+    ASSERT_GE(reads.size(), 3u);
+    std::size_t regular = 0;
+    for (std::size_t i = 1; i < reads.size(); ++i) {
+        auto interval = reads[i] - reads[i - 1];
+        EXPECT_LE(interval, 1800ms) << "read " << i;
+        regular += interval >= 1300ms;
+    }
+    EXPECT_GE(regular, 2u);
 
     // Another process signs out everywhere; the poller sends the window back without cookies.
     test_support::EnvironmentChanges signout_environment;
@@ -92,6 +141,9 @@ TEST_F(SharedSignin, CommandsFromThePanelPage)
         { { "tag", "state_after_mint" }, { "cmd", "kavel_signin_state" } },
         { { "tag", "share" }, { "cmd", "kavel_signin_share" }, { "args", { { "ticket", ticket } } } },
         { { "tag", "state_after_share" }, { "cmd", "kavel_signin_state" } },
+        { { "await", "lock_taken" } },
+        { { "tag", "forget_here_busy" }, { "cmd", "kavel_signin_forget_here" } },
+        { { "await", "lock_released" } },
         { { "tag", "forget_here" }, { "cmd", "kavel_signin_forget_here" } },
     });
     auto shell = launch_signin({ world.origin() + "/app/probe?" + calls_query(calls) }, std::nullopt);
@@ -118,6 +170,20 @@ TEST_F(SharedSignin, CommandsFromThePanelPage)
         EXPECT_EQ(outcome_of(*shell, e.tag), e.outcome);
     }
 
+    // With the lock held elsewhere the sign-out fails with busy, and this page is neither
+    // cleared nor sent anywhere: it goes on to its next call.
+    {
+        auto lock = shared_signin::acquire_device_lock(state_dir(), std::chrono::seconds(3));
+        ASSERT_TRUE(lock);
+        world.standin().release("lock_taken");
+        auto busy = report(*shell, "call", "forget_here_busy");
+        EXPECT_EQ(busy.value("error", ""), "busy") << busy.dump();
+        EXPECT_EQ(busy.value("href", ""), world.origin() + "/app/probe?" + calls_query(calls));
+        shared_signin::release_device_lock(*lock);
+        EXPECT_TRUE(stored_record());
+    }
+    world.standin().release("lock_released");
+
     // Signed out here, the page starts again on the built-in panel address.
     auto again = nth_page_load(world, "worldloom", 1);
     ASSERT_TRUE(again) << requests_seen() << shell->standard_error();
@@ -137,6 +203,7 @@ TEST_F(SharedSignin, CommandsFromThePanelPage)
         "[kavel-signin] adopt: bad-ticket\n"
         "[kavel-signin] mint: shared record written\n"
         "[kavel-signin] adopt: shared record written\n"
+        "[kavel-signin] forget: busy\n"
         "[kavel-signin] forget: record removed\n"
         "[kavel-signin] forget: this app clears its cookies now\n");
     EXPECT_EQ(world.standin().requests_to("/app/worldloom").size(), 1u);

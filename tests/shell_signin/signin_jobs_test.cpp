@@ -68,9 +68,16 @@ TEST_F(SigninJobs, OutcomesAndLogLines)
         std::filesystem::remove_all(m_state);
         std::string credential = c.arrange();
         CapturedStderr captured;
+        auto start = std::chrono::steady_clock::now();
         auto outcome = c.job(m_state, credential);
+        auto waited = std::chrono::steady_clock::now() - start;
         std::string log = captured.text();
         EXPECT_EQ(outcome, c.expected);
+        // A held lock is waited for 3 seconds, neither less nor more.
+        if (!c.expected && c.expected.error() == "busy") {
+            EXPECT_GE(waited, 3s);
+            EXPECT_LE(waited, 4s);
+        }
         EXPECT_EQ(log, "[kavel-signin] " + c.log + "\n");
 
         auto stored = stored_record();

@@ -9,6 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
+using namespace std::chrono_literals;
+
 using shared_signin::ReplyError;
 
 namespace {
@@ -52,6 +56,24 @@ void SigninCalls::expect_fault_words(std::span<const FaultCase> cases)
         EXPECT_STREQ(word(call(c.endpoint)), c.expected.c_str());
         standin().set_fault(c.endpoint, "");
     }
+}
+
+// A TCP socket bound to a free port of 127.0.0.1, whose address lands in `address`; -1 when
+// none could be had.
+int bound_loopback_socket(sockaddr_in& address)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd >= 0
+        && (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0
+            || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -159,13 +181,9 @@ TEST_F(SigninCalls, UnsendableRequestsAreUnavailable)
 TEST_F(SigninCalls, UnreachableOrUntrustedPeerIsUnavailable)
 {
     // A port that was bound for a moment and never listened on.
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    sockaddr_in address;
+    int probe = bound_loopback_socket(address);
+    ASSERT_GE(probe, 0);
     int closed_port = ntohs(address.sin_port);
     close(probe);
     shared_signin::SigninHttpClient nowhere("https://localhost:" + std::to_string(closed_port),
@@ -182,23 +200,66 @@ TEST_F(SigninCalls, UnreachableOrUntrustedPeerIsUnavailable)
 }
 
 // The stand-in answers such requests in full after 12 seconds; only the client's own limits
-// (8 s for the headers, 8 s more for the body) turn them into failures.
+// (8 s for the headers, 8 s more for the body) turn them into failures, each when it runs out.
 TEST_F(SigninCalls, SlowHeadersAreUnavailable)
 {
     standin().set_fault("ticket", "slow-headers");
     auto client = make_client();
-    auto ticket = shared_signin::mint_ticket(client, standin().signin_state().issue_access_token("u1"));
+    std::string token = standin().signin_state().issue_access_token("u1");
+    auto start = std::chrono::steady_clock::now();
+    auto ticket = shared_signin::mint_ticket(client, token);
+    auto waited = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(ticket);
     EXPECT_EQ(ticket.error(), ReplyError::Unavailable);
+    EXPECT_GE(waited, 7800ms);
+    EXPECT_LE(waited, 9500ms);
 }
 
 TEST_F(SigninCalls, SlowBodyIsABadReply)
 {
     standin().set_fault("client-session", "slow-body");
     auto client = make_client();
-    auto session = shared_signin::exchange_ticket(client, standin().signin_state().issue_ticket("u1"));
+    std::string ticket = standin().signin_state().issue_ticket("u1");
+    auto start = std::chrono::steady_clock::now();
+    auto session = shared_signin::exchange_ticket(client, ticket);
+    auto waited = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(session);
     EXPECT_EQ(session.error(), ReplyError::BadReply);
+    // The headers come at once; the body's own 8 seconds count from them.
+    EXPECT_GE(waited, 7800ms);
+    EXPECT_LE(waited, 9500ms);
+}
+
+// A peer whose accept queue is full: the kernel drops every further handshake, so the connection
+// never opens. Nothing leaves the machine, and the client gives up when its 4 seconds run out,
+// well before the 8 seconds that the headers would have.
+TEST_F(SigninCalls, AConnectionThatNeverOpensIsGivenUpAfterFourSeconds)
+{
+    sockaddr_in address;
+    int listener = bound_loopback_socket(address);
+    ASSERT_GE(listener, 0);
+    // A backlog of 0 holds one connection that is never accepted; the fillers take it.
+    ASSERT_EQ(listen(listener, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 2; ++i) {
+        int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    std::this_thread::sleep_for(100ms);
+
+    shared_signin::SigninHttpClient never_open("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)),
+        shared_signin::signin_client_limits(), "");
+    auto start = std::chrono::steady_clock::now();
+    auto ticket = shared_signin::mint_ticket(never_open, "token");
+    auto waited = std::chrono::steady_clock::now() - start;
+    for (int fd : fillers)
+        close(fd);
+    close(listener);
+    ASSERT_FALSE(ticket);
+    EXPECT_EQ(ticket.error(), ReplyError::Unavailable);
+    EXPECT_GE(waited, 3800ms);
+    EXPECT_LE(waited, 5500ms);
 }
 
 // A reply that is more than one JSON value, or one nested beyond the readers' limit, is no

@@ -1,6 +1,7 @@
-// The desktop bridge run a second and third time in a document that has it already, inside the
-// shell's application in the test's own process: it stays one listener, so one ping gets one
-// answer and one speak message speaks once.
+// The desktop bridge and launcher guard run a second and third time in a document that has them
+// already, inside the shell's application in the test's own process: the bridge stays one
+// listener, so one ping gets one answer and one speak message speaks once, and the guard does not
+// judge the document again, although its address is now the launcher's.
 
 #include "src/windows/bridge_and_guard_script.h"
 #include "src/shell/shell_application.h"
@@ -38,7 +39,10 @@ TEST(DesktopBridgeInProcess, InstallsOnceInADocument)
         auto window = app.window("main");
         if (window && first_answered) {
             // The page's own helpers are globals of its document, so a later script reaches them.
-            std::string script(shell::bridge_and_guard_script());
+            // The document's address becomes the launcher's, which a guard that judged it anew
+            // would send back to the panel.
+            std::string script = "history.replaceState(null, '', '/');\n";
+            script += shell::bridge_and_guard_script();
             script += "\n;";
             script += shell::bridge_and_guard_script();
             script += "\n;exchangeAll([{ tag: 'again', data: { type: 'kavel.tts.ping' } },"
@@ -59,6 +63,7 @@ TEST(DesktopBridgeInProcess, InstallsOnceInADocument)
 
     ASSERT_TRUE(again);
     EXPECT_EQ((*again)["received"], nlohmann::json::array({ "kavel.tts.pong" }));
+    EXPECT_EQ(world.standin().requests_to("/app/inprocess").size(), 1u);
     ASSERT_TRUE(spoken);
     auto records = speech.records_once(4);
     EXPECT_EQ(records,

@@ -128,32 +128,35 @@ TEST_F(SpeechCommands, AClientThatCannotStartIsTheAnswer)
     EXPECT_EQ(speech.records(), Records(2, SpeechPrograms::probe()));
 }
 
-// Gives the test's own process a pipe as its standard input while it lives.
-class PipeAsStandardInput {
+// Gives the test's own process a pipe as its standard stream `fd` (0 for its input) while it
+// lives: an input end for standard input, an output end for the others.
+class PipeAsStandardStream {
 public:
-    PipeAsStandardInput()
+    explicit PipeAsStandardStream(int fd)
+        : m_fd(fd)
     {
-        m_saved = dup(0);
+        m_saved = dup(fd);
         if (pipe(m_pipe) == 0)
-            dup2(m_pipe[0], 0);
+            dup2(m_pipe[fd == 0 ? 0 : 1], fd);
     }
-    ~PipeAsStandardInput()
+    ~PipeAsStandardStream()
     {
-        dup2(m_saved, 0);
+        dup2(m_saved, m_fd);
         for (int fd : { m_saved, m_pipe[0], m_pipe[1] })
             close(fd);
     }
-    PipeAsStandardInput(const PipeAsStandardInput&) = delete;
-    PipeAsStandardInput& operator=(const PipeAsStandardInput&) = delete;
+    PipeAsStandardStream(const PipeAsStandardStream&) = delete;
+    PipeAsStandardStream& operator=(const PipeAsStandardStream&) = delete;
 
     std::string name() const
     {
         char link[256] = {};
-        ssize_t size = readlink("/proc/self/fd/0", link, sizeof link - 1);
+        ssize_t size = readlink(("/proc/self/fd/" + std::to_string(m_fd)).c_str(), link, sizeof link - 1);
         return size > 0 ? std::string(link, static_cast<std::size_t>(size)) : "";
     }
 
 private:
+    int m_fd;
     int m_saved = -1;
     int m_pipe[2] = { -1, -1 };
 };
@@ -165,12 +168,39 @@ TEST_F(SpeechCommands, EveryProgramTakesTheShellsStandardInput)
         + speech.log_file() + "'\n";
     programs.add("which", record_input + "exit 0\n");
     programs.add("spd-say", record_input + "exit 0\n");
-    PipeAsStandardInput input;
+    PipeAsStandardStream input(0);
     ASSERT_NE(input.name().find("pipe:"), std::string::npos) << input.name();
 
     ASSERT_TRUE(shell::speak({ .text = "hello", .lang = std::nullopt, .rate = std::nullopt }));
     // The probe, the cancel and the speaking client.
     EXPECT_EQ(speech.records_once(3), Records(3, Record { input.name() }));
+}
+
+TEST_F(SpeechCommands, OnlyTheCancelWritesWhereTheShellWrites)
+{
+    // Each stand-in records its name and where its standard output and error go. The shell's
+    // pid is read through $$: a command substitution has an output of its own.
+    std::string record_output
+        = "printf '%s\\037%s\\037%s\\036' \"$0\" \"$(PATH=/usr/bin:/bin readlink /proc/$$/fd/1)\" "
+          "\"$(PATH=/usr/bin:/bin readlink /proc/$$/fd/2)\" >> '"
+        + speech.log_file() + "'\n";
+    programs.add("which", record_output + "exit 0\n");
+    programs.add("spd-say", record_output + "exit 0\n");
+    std::string out, err;
+    {
+        PipeAsStandardStream output(1);
+        PipeAsStandardStream error(2);
+        out = output.name();
+        err = error.name();
+        ASSERT_TRUE(shell::speak({ .text = "hello", .lang = std::nullopt, .rate = std::nullopt }));
+        speech.records_once(3);
+    }
+    ASSERT_NE(out.find("pipe:"), std::string::npos) << out;
+    ASSERT_NE(err.find("pipe:"), std::string::npos) << err;
+    auto named = [&](const char* name) { return (programs.folder() / name).string(); };
+    EXPECT_EQ(speech.records(),
+        (Records { { named("which"), "/dev/null", "/dev/null" }, { named("spd-say"), out, err },
+            { named("spd-say"), "/dev/null", "/dev/null" } }));
 }
 
 } // namespace

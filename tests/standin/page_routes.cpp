@@ -6,7 +6,8 @@
 //
 // Query of a page (all optional):
 //   calls=[{"tag":..,"cmd":..,"args":{..}} | {"cmd":..,"bytes":[1,2]} | {"await":name}]  invoked one
-//                after another; an "await" entry waits until the test releases that name
+//                after another; an "await" entry waits until the test releases that name; an
+//                entry with "nest":{"key":..,"depth":n} sets that argument to arrays nested n deep
 //   frames=cross,same,sandboxed,data  frames that call `frame_cmd` (default kavel_app_ready);
 //                                      "cross" is served from `cross_origin`, and a kind that
 //                                      is itself an https origin from that origin
@@ -14,6 +15,10 @@
 //                itself at the top), after the calls; each reports the types of the messages
 //                that came back, see `exchange` below
 //   frame_posts=[..]  the same, posted by every frame to the page
+//   frame_flood=count&flood_size=bytes  once the test releases "flood", every frame served by
+//                the stand-in sends that many raw calls of `frame_cmd` with a wrong invoke key
+//                and a body of that size, each followed by a proper call, and reports how many
+//                of the raw calls failed
 //   wrongkey=1   a raw call with a wrong invoke key, then a proper one
 //   listen=name  listens to the event and reports each arrival
 //   bench=rounds&size=bytes  times that many kavel_app_ready round trips, with a text
@@ -23,8 +28,11 @@
 //                kavel_update_begin and kavel_update_chunk, each chunk `chunk` characters of
 //                base64, and reports the time it took in milliseconds
 //   scope_cases=[[start,here,referrer],..]  asks window.__kvScopeTarget for each and reports the answers
-//   set_bounce=text  stores the text as the launcher guard's bounce record in session storage
+//   set_bounce=text  stores the text as the launcher guard's bounce record in session storage;
+//                with bounce_age=ms, a JSON record whose "t" is set to that many milliseconds ago
 //   next=address replaces the page with that address once everything above is done
+//   hold_rest=name  the page after its first paragraph (id "early"), its script among it, comes
+//                only once the test releases that name, so that the document is still loading
 //
 // Every page also reports the launcher guard's globals, and counts its loads per page name in
 // the window's session storage, so that a test can tell which visit of a page a report comes
@@ -37,6 +45,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <string>
 
 namespace standin {
@@ -90,6 +99,23 @@ constexpr std::string_view frame_script = R"JS(
   await report({ kind: 'frame', tag: TAG, origin: self.origin, host_api: typeof window.__HOST__,
                  ...(await outcome(CMD, {})) });
   await exchangeAll(POSTS);
+  if (FLOOD.count) {
+    const released = await fetch('/__await?name=flood');
+    if (!released.ok)
+      return;
+    const body = 'x'.repeat(FLOOD.size);
+    let failed = 0;
+    for (let i = 0; i < FLOOD.count; ++i) {
+      fetch('ipc://localhost/' + encodeURIComponent(CMD), {
+        method: 'POST', body,
+        headers: { 'Content-Type': 'application/json', 'X-Host-Invoke-Key': 'not-the-key-of-this-run' },
+      }).catch(() => { ++failed; });
+      // Calls are handled in the order they arrive: once this one is answered, the one before
+      // it has been handled too.
+      await outcome(CMD, {});
+    }
+    await report({ kind: 'flooded', tag: TAG, sent: FLOOD.count, failed });
+  }
 })();
 )JS";
 
@@ -110,8 +136,15 @@ constexpr std::string_view probe_script = R"JS(
     storage.setItem('probe.loads', JSON.stringify(counts));
     return counts;
   });
-  if (params.has('set_bounce'))
-    session((storage) => storage.setItem('kavel.scope.bounce', params.get('set_bounce')));
+  if (params.has('set_bounce')) {
+    let bounce = params.get('set_bounce');
+    if (params.has('bounce_age')) {
+      const record = JSON.parse(bounce);
+      record.t = Date.now() - Number(params.get('bounce_age'));
+      bounce = JSON.stringify(record);
+    }
+    session((storage) => storage.setItem('kavel.scope.bounce', bounce));
+  }
   await report({ kind: 'globals', page: PAGE, href: location.href,
                  panel_url: window.__KV_PANEL_URL ?? null, boot_lang: window.__KV_BOOT_LANG ?? null,
                  gate_title: window.__KV_GATE_TITLE ?? null, host_api: typeof window.__HOST__,
@@ -141,6 +174,12 @@ constexpr std::string_view probe_script = R"JS(
       continue;
     }
     const args = call.bytes ? new Uint8Array(call.bytes) : call.args;
+    if (call.nest) {
+      let value = 0;
+      for (let level = 0; level < call.nest.depth; ++level)
+        value = [value];
+      args[call.nest.key] = value;
+    }
     await report({ kind: 'call', tag: call.tag ?? call.cmd, cmd: call.cmd, href: location.href,
                    ...(await outcome(call.cmd, args)) });
   }
@@ -149,10 +188,12 @@ constexpr std::string_view probe_script = R"JS(
 
   const frameCommand = params.get('frame_cmd') ?? 'kavel_app_ready';
   const framePosts = params.get('frame_posts') ?? '[]';
-  const frameQuery = (tag) => new URLSearchParams({ tag, cmd: frameCommand, report: REPORT_URL, posts: framePosts });
+  const frameQuery = (tag) => new URLSearchParams({ tag, cmd: frameCommand, report: REPORT_URL, posts: framePosts,
+                                                   flood: params.get('frame_flood') ?? '0',
+                                                   flood_size: params.get('flood_size') ?? '0' });
   const frameDocument = (tag) => '<!doctype html><meta charset="utf-8"><script>'
       + 'const TAG=' + JSON.stringify(tag) + ',CMD=' + JSON.stringify(frameCommand)
-      + ',REPORT_URL=' + JSON.stringify(REPORT_URL) + ',POSTS=' + framePosts.replace(/</g, '\\u003c') + ';'
+      + ',REPORT_URL=' + JSON.stringify(REPORT_URL) + ',POSTS=' + framePosts.replace(/</g, '\\u003c') + ',FLOOD={count:0};'
       + REPORT_FUNCTION + FRAME_SCRIPT + '<\/script>';
   for (const kind of (params.get('frames') ?? '').split(',').filter(Boolean)) {
     const frame = document.createElement('iframe');
@@ -261,12 +302,33 @@ std::string page(const std::string& constants, std::string_view body_script)
     return html;
 }
 
-void serve_probe(const httplib::Request& request, httplib::Response& response, const std::string& name)
+void serve_probe(
+    Standin& standin, const httplib::Request& request, httplib::Response& response, const std::string& name)
 {
     std::string constants = "const PAGE=" + script_value(name) + ";\nconst REPORT_URL="
         + script_value(report_address(request)) + ";\nconst REPORT_FUNCTION=" + script_value(std::string(report_function))
         + ";\nconst FRAME_SCRIPT=" + script_value(std::string(frame_script)) + ";\n";
-    response.set_content(page(constants, probe_script), "text/html; charset=utf-8");
+    std::string html = page(constants, probe_script);
+    if (request.has_param("hold_rest")) {
+        std::size_t split = html.find("<script>");
+        // With its length known, the reply is sent as written, not compressed (which would
+        // hold the first part back); the padding is for the engine, which takes a first few
+        // hundred bytes before it starts a document.
+        const std::string early = "<p id=\"early\">early</p>\n<!--" + std::string(2048, ' ') + "-->\n";
+        auto body = std::make_shared<std::string>(html.substr(0, split) + early + html.substr(split));
+        std::size_t held_from = split + early.size();
+        response.set_content_provider(body->size(), "text/html; charset=utf-8",
+            [&standin, body, held_from, held = request.get_param_value("hold_rest")](
+                std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset < held_from)
+                    return sink.write(body->data() + offset, held_from - offset);
+                if (!standin.wait_until_released(held, std::chrono::seconds(60)))
+                    return false;
+                return sink.write(body->data() + offset, body->size() - offset);
+            });
+        return;
+    }
+    response.set_content(html, "text/html; charset=utf-8");
     // A cross-origin isolated page gets a finer clock from the engine, which timings need.
     if (request.has_param("bench")) {
         response.set_header("Cross-Origin-Opener-Policy", "same-origin");
@@ -280,7 +342,7 @@ void register_page_routes(httplib::SSLServer& server, Standin& standin)
 {
     server.Get("/", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);
-        serve_probe(request, response, "launcher");
+        serve_probe(standin, request, response, "launcher");
     });
     server.Get(R"(/app/([^/]+))", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);
@@ -289,7 +351,7 @@ void register_page_routes(httplib::SSLServer& server, Standin& standin)
             response.status = 500;
             return;
         }
-        serve_probe(request, response, request.matches[1]);
+        serve_probe(standin, request, response, request.matches[1]);
     });
     server.Get("/__await", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);
@@ -304,9 +366,13 @@ void register_page_routes(httplib::SSLServer& server, Standin& standin)
         // The posts arrive as JSON text and are parsed by the page; only an array is taken.
         auto posts = nlohmann::json::parse(request.get_param_value("posts"), nullptr, false);
         std::string posts_value = script_value(posts.is_array() ? posts.dump() : "[]");
-        std::string constants = "const TAG=" + script_value(request.get_param_value("tag")) + ",CMD="
-            + script_value(request.get_param_value("cmd")) + ",REPORT_URL=" + script_value(report)
-            + ",POSTS=JSON.parse(" + posts_value + ");\n";
+        auto number_param = [&](const char* name) {
+            return std::strtoull(request.get_param_value(name).c_str(), nullptr, 10);
+        };
+        std::string constants = "const TAG=" + script_value(request.get_param_value("tag"))
+            + ",CMD=" + script_value(request.get_param_value("cmd")) + ",REPORT_URL=" + script_value(report)
+            + ",POSTS=JSON.parse(" + posts_value + "),FLOOD={count:" + std::to_string(number_param("flood"))
+            + ",size:" + std::to_string(number_param("flood_size")) + "};\n";
         response.set_content(page(constants, frame_script), "text/html; charset=utf-8");
     });
 }

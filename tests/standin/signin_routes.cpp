@@ -9,6 +9,7 @@
 //   "short-ticket"                     (ticket) 200 with a ticket of 15 bytes
 //   "empty-user-id"                    (client-session, entitlements) "user"."id" is ""
 //   "empty-token"                      (client-session, refresh, login) "token" is ""
+//   "short-refresh-token"              (refresh) a "refreshToken" of 15 bytes, which no record may hold
 //   "slow-headers"                     no status line for 12 seconds
 //   "slow-body"                        200 and its headers at once, half the body, then 12 seconds
 //   "slow-good"                        the good reply, well within the client's limits but slowly:
@@ -364,6 +365,8 @@ void register_signin_routes(httplib::SSLServer& server, Standin& standin)
             reply["refreshToken"] = json::array();
         else if (fault == "empty-token")
             reply["token"] = "";
+        else if (fault == "short-refresh-token")
+            reply["refreshToken"] = "rt-0123456789ab";
         send_json(response, 200, reply);
     });
 

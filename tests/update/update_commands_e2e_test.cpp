@@ -52,17 +52,17 @@ protected:
             { { "TMPDIR", temporary.string() } });
     }
 
-    // A stand-in for a program the installer start runs: it writes its arguments, one a line,
-    // into `log` and something on both of its output streams, which the shell must discard.
+    // A stand-in for a program the installer start runs: it writes the time it started (in
+    // nanoseconds since 1970) into `log`.started, its arguments, one a line, into `log`, and
+    // something on both of its output streams, which the shell must discard.
     void give_recording_program(const std::string& name, const std::string& log)
     {
+        const std::string file = "'" + world.programs().file(log).string();
         world.programs().add(name,
-            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + world.programs().file(log).string()
-                + ".part'\n"
-                  "mv '"
-                + world.programs().file(log).string() + ".part' '" + world.programs().file(log).string()
-                + "'\n"
-                  "echo stand-in-output\necho stand-in-error >&2\n");
+            "date +%s%N > " + file + ".started'\n"
+            + "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + file + ".part'\n"
+            + "mv " + file + ".part' " + file + "'\n"
+            + "echo stand-in-output\necho stand-in-error >&2\n");
     }
 
     // What the started program wrote, once it has written it.
@@ -143,6 +143,14 @@ TEST_F(UpdateCommands, DownloadWithProgressThenCmdStartsTheInstallerAndTheShellE
     EXPECT_EQ(file_content(path), installer);
     EXPECT_EQ(recorded("cmd.log"), "/C\nstart\n\n" + path.string() + "\n/S\n/UPDATE\n/R\n");
     expect_exit_zero(*shell);
+    // The shell ends 0.9 seconds after the installer started, and only then.
+    auto status = shell->wait_for_exit(0ms);
+    auto started = std::chrono::system_clock::time_point(
+        std::chrono::nanoseconds(std::stoll("0" + world.programs().read("cmd.log.started"))));
+    ASSERT_TRUE(status);
+    auto waited = status->ended - started;
+    EXPECT_GE(waited, 850ms);
+    EXPECT_LE(waited, 1600ms);
     EXPECT_EQ(shell->standard_error().find("stand-in-"), std::string::npos) << shell->standard_error();
 }
 

@@ -140,6 +140,7 @@ TEST_F(LauncherGuard, AStoredCountHoldsForFifteenSecondsAfterTheLatestBounce)
         std::string window;
         nlohmann::json record;
         int written; // the count the guard writes when it sends the window back, 0 when it does not
+        int age_ms = -1; // when not negative, the record's time is set this long before the page stores it
     } cases[] = {
         // The latest bounce is long past: counting starts again.
         { "old", { { "n", 3 }, { "t", 0 } }, 1 },
@@ -149,12 +150,18 @@ TEST_F(LauncherGuard, AStoredCountHoldsForFifteenSecondsAfterTheLatestBounce)
         { "two", { { "n", 2 }, { "t", 9e15 } }, 3 },
         { "not_a_number", { { "n", "3" }, { "t", 9e15 } }, 1 },
         { "no_time", { { "n", 3 } }, 1 },
+        // The latest bounce 12 seconds ago still counts, 18 seconds ago no longer.
+        { "within_the_window", { { "n", 3 } }, 0, 12000 },
+        { "past_the_window", { { "n", 3 } }, 1, 18000 },
     };
     nlohmann::json calls = nlohmann::json::array();
     for (const auto& c : cases) {
         std::string launcher = world.origin() + "/?w=" + c.window;
         calls.push_back(call(c.window, "kavel_open_window",
-            { { "url", world.origin() + "/app/probe?set_bounce=" + query_value(c.record.dump()) + "&next=" + query_value(launcher) },
+            { { "url",
+                  world.origin() + "/app/probe?set_bounce=" + query_value(c.record.dump())
+                      + (c.age_ms < 0 ? "" : "&bounce_age=" + std::to_string(c.age_ms))
+                      + "&next=" + query_value(launcher) },
                 { "label", "kavel-battle-" + c.window } }));
     }
     auto shell = launch({ probe("main", calls) });

@@ -137,13 +137,19 @@ bool window_shown(E2eWorld&, ShellProcess& shell)
     return wait_for_viewable_window(shell.pid(), 60s);
 }
 
-long resident_kib(int pid)
+// A figure in KiB from /proc/<pid>/status, by its label ("VmRSS:", "VmHWM:").
+long status_kib(int pid, std::string_view label)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:"))
-            return std::stol(line.substr(6));
+        if (line.starts_with(label))
+            return std::stol(line.substr(label.size()));
     return 0;
+}
+
+long resident_kib(int pid)
+{
+    return status_kib(pid, "VmRSS:");
 }
 
 int parent_of(int pid)
@@ -200,15 +206,6 @@ void resident_memory(benchmark::State& state, const Subject& subject)
     note(subject, "resident, with engine processes (MiB)", static_cast<double>(total) / 1024.0);
 }
 
-long peak_resident_kib(int pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:"))
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 // An installer of 100 MiB sent by the page in chunks of 1 MiB of base64 text through the update
 // commands, as the panel page does: its speed, and how far the program's memory rises above
 // what it holds before the download (the kernel's peak mark is reset at that point).
@@ -228,7 +225,7 @@ void installer_download(benchmark::State& state, const Subject& subject)
     std::ofstream(std::string("/proc/") + std::to_string(shell->pid()) + "/clear_refs") << "5";
     world.standin().release("installer");
     auto result = world.wait_for("installer", "", 600s);
-    long peak = peak_resident_kib(shell->pid());
+    long peak = status_kib(shell->pid(), "VmHWM:");
     if (!result || !(*result)["error"].is_null()) {
         state.SkipWithError(result ? (*result)["error"].dump().c_str() : "the page reported nothing");
         return;

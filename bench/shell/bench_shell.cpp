@@ -54,7 +54,8 @@ std::unique_ptr<ShellProcess> start(const Subject& subject, E2eWorld& world, con
     std::vector<std::string> arguments { page };
     if (subject.is_floor)
         arguments.push_back(world.standin().ca_file().string());
-    // Downloads land in the world's own temporary folder, which goes with it.
+    // Downloads land in the world's own folders, which go with it: its cache folder, or its
+    // temporary folder for builds that downloaded there.
     auto environment = world.environment();
     std::filesystem::create_directories(world.root() / "tmp");
     environment["TMPDIR"] = (world.root() / "tmp").string();

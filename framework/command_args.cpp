@@ -1,5 +1,6 @@
 #include "framework/command_args.h"
 
+#include "framework/detail/json_document.h"
 #include "framework/detail/json_type_error.h"
 #include "framework/detail/text.h"
 
@@ -14,54 +15,109 @@ std::string arg_error(std::string_view command, std::string_view key, std::strin
     return detail::invalid_args(command, key, detail);
 }
 
-// The value under `key`, or null when it is absent, null, or the body is no object.
-std::expected<const nlohmann::json*, ArgError> find(
-    const InvokeBody& body, std::string_view command, std::string_view key)
+// One argument as the body holds it: a value of a whole JSON value, or of the page's parsed
+// text, which is made into a JSON value only when a reader needs one (strings never).
+class Found {
+public:
+    explicit Found(const nlohmann::json& value)
+        : m_value(&value)
+    {
+    }
+    explicit Found(simdjson::dom::element element)
+        : m_element(element)
+    {
+    }
+
+    bool is_string() const
+    {
+        return m_value ? m_value->is_string() : m_element->type() == simdjson::dom::element_type::STRING;
+    }
+    // Only for a string.
+    std::string_view string() const
+    {
+        return m_value ? std::string_view(m_value->get_ref<const std::string&>())
+                       : std::string_view(*m_element);
+    }
+    const nlohmann::json& json() const
+    {
+        if (m_value)
+            return *m_value;
+        if (!m_made)
+            m_made = detail::to_json(*m_element);
+        return *m_made;
+    }
+
+private:
+    const nlohmann::json* m_value = nullptr;
+    std::optional<simdjson::dom::element> m_element;
+    mutable std::optional<nlohmann::json> m_made;
+};
+
+struct Lookup {
+    // The key is there with the value null (a body that is no object has no keys).
+    bool null = false;
+    // The value, when the key is there and not null.
+    std::optional<Found> found;
+};
+
+std::expected<Lookup, ArgError> find(const InvokeBody& body, std::string_view command, std::string_view key)
 {
-    const auto* json = std::get_if<nlohmann::json>(&body);
-    if (!json)
+    if (body.bytes())
         return std::unexpected(arg_error(command, key,
             detail::concat("command ", command, " expected a value for key ", key,
                 " but the IPC call used a bytes payload")));
+    if (const auto* document = body.document()) {
+        auto element = document->member(key);
+        if (!element)
+            return Lookup {};
+        if (element->is_null())
+            return Lookup { .null = true, .found = std::nullopt };
+        return Lookup { .found = Found(*element) };
+    }
+    const auto* json = body.json();
     if (!json->is_object())
-        return nullptr;
+        return Lookup {};
     auto found = json->find(key);
-    if (found == json->end() || found->is_null())
-        return nullptr;
-    return &*found;
+    if (found == json->end())
+        return Lookup {};
+    if (found->is_null())
+        return Lookup { .null = true, .found = std::nullopt };
+    return Lookup { .found = Found(*found) };
 }
 
 template <class T, class Convert>
 std::expected<std::optional<T>, ArgError> read_optional(
     const InvokeBody& body, std::string_view command, std::string_view key, Convert convert)
 {
-    auto found = find(body, command, key);
-    if (!found)
-        return std::unexpected(found.error());
-    if (!*found)
+    auto lookup = find(body, command, key);
+    if (!lookup)
+        return std::unexpected(lookup.error());
+    if (!lookup->found)
         return std::optional<T>();
-    auto value = convert(**found);
+    auto value = convert(*lookup->found);
     if (!value)
         return std::unexpected(arg_error(command, key, value.error()));
-    return std::optional<T>(*value);
+    return std::optional<T>(std::move(*value));
 }
 
-std::expected<std::string, std::string> as_string(const nlohmann::json& value)
+std::expected<std::string, std::string> as_string(const Found& found)
 {
-    if (!value.is_string())
-        return std::unexpected(detail::invalid_type(value, "a string"));
-    return value.get<std::string>();
+    if (!found.is_string())
+        return std::unexpected(detail::invalid_type(found.json(), "a string"));
+    return std::string(found.string());
 }
 
-std::expected<double, std::string> as_number(const nlohmann::json& value, std::string_view expected)
+std::expected<double, std::string> as_number(const Found& found, std::string_view expected)
 {
+    const auto& value = found.json();
     if (!value.is_number())
         return std::unexpected(detail::invalid_type(value, expected));
     return value.get<double>();
 }
 
-std::expected<std::uint64_t, std::string> as_u64(const nlohmann::json& value)
+std::expected<std::uint64_t, std::string> as_u64(const Found& found)
 {
+    const auto& value = found.json();
     if (value.is_number_unsigned())
         return value.get<std::uint64_t>();
     if (value.is_number_integer())
@@ -69,24 +125,42 @@ std::expected<std::uint64_t, std::string> as_u64(const nlohmann::json& value)
     return std::unexpected(detail::invalid_type(value, "u64"));
 }
 
+// A required string: present, and a string. A null is there but of the wrong type; only a
+// missing key is "missing".
+std::expected<Found, ArgError> find_string(
+    const InvokeBody& body, std::string_view command, std::string_view key)
+{
+    auto lookup = find(body, command, key);
+    if (!lookup)
+        return std::unexpected(lookup.error());
+    if (lookup->null)
+        return std::unexpected(arg_error(command, key, detail::invalid_type(nullptr, "a string")));
+    if (!lookup->found)
+        return std::unexpected(arg_error(command, key, detail::missing_required_key(command, key)));
+    if (!lookup->found->is_string())
+        return std::unexpected(
+            arg_error(command, key, detail::invalid_type(lookup->found->json(), "a string")));
+    return std::move(*lookup->found);
+}
+
 } // namespace
 
 std::expected<std::string, ArgError> read_string(
     const InvokeBody& body, std::string_view command, std::string_view key)
 {
-    auto found = find(body, command, key);
+    auto found = find_string(body, command, key);
     if (!found)
         return std::unexpected(found.error());
-    const auto* json = std::get_if<nlohmann::json>(&body);
-    // A null is present but of the wrong type; only a missing key is "missing".
-    if (!*found && json->is_object() && json->contains(key))
-        return std::unexpected(arg_error(command, key, detail::invalid_type(nullptr, "a string")));
-    if (!*found)
-        return std::unexpected(arg_error(command, key, detail::missing_required_key(command, key)));
-    auto value = as_string(**found);
-    if (!value)
-        return std::unexpected(arg_error(command, key, value.error()));
-    return *value;
+    return std::string(found->string());
+}
+
+std::expected<std::string_view, ArgError> read_string_view(
+    const InvokeBody& body, std::string_view command, std::string_view key)
+{
+    auto found = find_string(body, command, key);
+    if (!found)
+        return std::unexpected(found.error());
+    return found->string();
 }
 
 std::expected<std::optional<std::string>, ArgError> read_optional_string(
@@ -99,8 +173,8 @@ std::expected<std::optional<float>, ArgError> read_optional_f32(
     const InvokeBody& body, std::string_view command, std::string_view key)
 {
     return read_optional<float>(
-        body, command, key, [](const nlohmann::json& value) -> std::expected<float, std::string> {
-            auto number = as_number(value, "f32");
+        body, command, key, [](const Found& found) -> std::expected<float, std::string> {
+            auto number = as_number(found, "f32");
             if (!number)
                 return std::unexpected(number.error());
             // FLT_MAX is 2^128 - 2^104; a double less than half a float step (2^103) above it
@@ -108,7 +182,7 @@ std::expected<std::optional<float>, ArgError> read_optional_f32(
             // would be undefined.
             constexpr double f32_limit = 0x1p128 - 0x1p103;
             if (!(std::fabs(*number) < f32_limit))
-                return std::unexpected(detail::invalid_value(value, "f32"));
+                return std::unexpected(detail::invalid_value(found.json(), "f32"));
             return static_cast<float>(*number);
         });
 }
@@ -117,7 +191,7 @@ std::expected<std::optional<double>, ArgError> read_optional_f64(
     const InvokeBody& body, std::string_view command, std::string_view key)
 {
     return read_optional<double>(
-        body, command, key, [](const nlohmann::json& value) { return as_number(value, "f64"); });
+        body, command, key, [](const Found& found) { return as_number(found, "f64"); });
 }
 
 std::expected<std::optional<std::uint64_t>, ArgError> read_optional_u64(
@@ -133,22 +207,28 @@ template <class T, class Convert>
 std::expected<std::vector<T>, ArgError> read_list(
     const CommandCall& call, std::string_view key, Convert convert)
 {
-    auto found = find(call.body, call.name, key);
-    if (!found)
-        return std::unexpected(found.error());
-    if (!*found)
+    auto lookup = find(call.body, call.name, key);
+    if (!lookup)
+        return std::unexpected(lookup.error());
+    if (!lookup->found)
         return std::unexpected(arg_error(call.name, key, detail::missing_required_key(call.name, key)));
-    if (!(*found)->is_array())
-        return std::unexpected(arg_error(call.name, key, detail::invalid_type(**found, "a sequence")));
+    const auto& list = lookup->found->json();
+    if (!list.is_array())
+        return std::unexpected(arg_error(call.name, key, detail::invalid_type(list, "a sequence")));
     std::vector<T> items;
-    items.reserve((*found)->size());
-    for (const auto& element : **found) {
+    items.reserve(list.size());
+    for (const auto& element : list) {
         auto item = convert(element);
         if (!item)
             return std::unexpected(arg_error(call.name, key, item.error()));
         items.push_back(std::move(*item));
     }
     return items;
+}
+
+std::expected<std::string, std::string> element_string(const nlohmann::json& value)
+{
+    return as_string(Found(value));
 }
 
 std::expected<std::uint8_t, std::string> as_u8(const nlohmann::json& value)
@@ -174,25 +254,26 @@ std::expected<std::uint64_t, ArgError> read_u64(const CommandCall& call, std::st
 
 std::expected<bool, ArgError> read_bool(const CommandCall& call, std::string_view key)
 {
-    auto found = find(call.body, call.name, key);
-    if (!found)
-        return std::unexpected(found.error());
-    if (!*found)
+    auto lookup = find(call.body, call.name, key);
+    if (!lookup)
+        return std::unexpected(lookup.error());
+    if (!lookup->found)
         return std::unexpected(arg_error(call.name, key, detail::missing_required_key(call.name, key)));
-    if (!(*found)->is_boolean())
-        return std::unexpected(arg_error(call.name, key, detail::invalid_type(**found, "a boolean")));
-    return (*found)->get<bool>();
+    const auto& value = lookup->found->json();
+    if (!value.is_boolean())
+        return std::unexpected(arg_error(call.name, key, detail::invalid_type(value, "a boolean")));
+    return value.get<bool>();
 }
 
 std::expected<std::vector<std::string>, ArgError> read_string_list(
     const CommandCall& call, std::string_view key)
 {
-    return read_list<std::string>(call, key, as_string);
+    return read_list<std::string>(call, key, element_string);
 }
 
 std::expected<std::vector<std::uint8_t>, ArgError> read_bytes(const CommandCall& call, std::string_view key)
 {
-    if (const auto* bytes = std::get_if<Bytes>(&call.body))
+    if (const auto* bytes = call.body.bytes())
         return *bytes;
     return read_list<std::uint8_t>(call, key, as_u8);
 }
@@ -200,6 +281,11 @@ std::expected<std::vector<std::uint8_t>, ArgError> read_bytes(const CommandCall&
 std::expected<std::string, ArgError> read_string(const CommandCall& call, std::string_view key)
 {
     return read_string(call.body, call.name, key);
+}
+
+std::expected<std::string_view, ArgError> read_string_view(const CommandCall& call, std::string_view key)
+{
+    return read_string_view(call.body, call.name, key);
 }
 
 std::expected<std::optional<std::string>, ArgError> read_optional_string(

@@ -27,6 +27,9 @@ using ArgError = std::string;
 
 // A JSON string; absent, null or a body that is not an object gives the missing-key error.
 std::expected<std::string, ArgError> read_string(const CommandCall& call, std::string_view key);
+// The same string without a copy: a view into the call's body, valid as long as the body. For a
+// large text that the command only reads.
+std::expected<std::string_view, ArgError> read_string_view(const CommandCall& call, std::string_view key);
 std::expected<std::optional<std::string>, ArgError> read_optional_string(
     const CommandCall& call, std::string_view key);
 // Any JSON number, converted to the nearest 32-bit float.
@@ -51,6 +54,8 @@ std::expected<std::vector<std::uint8_t>, ArgError> read_bytes(const CommandCall&
 
 // The same reads over a bare body, for code that holds no CommandCall (tests, core services).
 std::expected<std::string, ArgError> read_string(
+    const InvokeBody& body, std::string_view command, std::string_view key);
+std::expected<std::string_view, ArgError> read_string_view(
     const InvokeBody& body, std::string_view command, std::string_view key);
 std::expected<std::optional<std::string>, ArgError> read_optional_string(
     const InvokeBody& body, std::string_view command, std::string_view key);

@@ -1,11 +1,47 @@
 #include "framework/command_call.h"
 
 #include "framework/detail/ipc_scheme.h"
+#include "framework/detail/json_document.h"
 #include "framework/detail/main_thread.h"
 
 #include <utility>
 
 namespace framework {
+
+InvokeBody::InvokeBody()
+    : m_value(nlohmann::json::object())
+{
+}
+
+InvokeBody::InvokeBody(nlohmann::json value)
+    : m_value(std::move(value))
+{
+}
+
+InvokeBody::InvokeBody(Bytes bytes)
+    : m_value(std::move(bytes))
+{
+}
+
+InvokeBody::InvokeBody(std::shared_ptr<const detail::JsonDocument> document)
+    : m_value(std::move(document))
+{
+}
+
+const nlohmann::json* InvokeBody::json() const
+{
+    if (const auto* value = std::get_if<nlohmann::json>(&m_value))
+        return value;
+    if (const auto* document = std::get_if<std::shared_ptr<const detail::JsonDocument>>(&m_value))
+        return &(*document)->whole();
+    return nullptr;
+}
+
+const detail::JsonDocument* InvokeBody::document() const
+{
+    const auto* document = std::get_if<std::shared_ptr<const detail::JsonDocument>>(&m_value);
+    return document ? document->get() : nullptr;
+}
 
 Reply::Reply(std::shared_ptr<detail::PendingReply> pending)
     : m_pending(std::move(pending))

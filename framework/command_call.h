@@ -24,13 +24,32 @@ namespace framework {
 
 namespace detail {
 struct PendingReply;
-}
+class JsonDocument;
+} // namespace detail
 
 using Bytes = std::vector<std::uint8_t>;
 
 // The arguments as the page passed them: a JSON value (normally an object of named arguments),
-// or raw bytes when the page passed a Uint8Array or an ArrayBuffer.
-using InvokeBody = std::variant<nlohmann::json, Bytes>;
+// or raw bytes when the page passed a Uint8Array or an ArrayBuffer. A page's JSON is kept as
+// the parsed text and read argument by argument (command_args.h); json() makes the whole value
+// for code that wants it. Any thread may read a body, also two at once.
+class InvokeBody {
+public:
+    InvokeBody();
+    InvokeBody(nlohmann::json value);
+    InvokeBody(Bytes bytes);
+    explicit InvokeBody(std::shared_ptr<const detail::JsonDocument> document);
+
+    // The raw bytes, or null for a JSON body.
+    const Bytes* bytes() const { return std::get_if<Bytes>(&m_value); }
+    // The JSON value, or null for raw bytes.
+    const nlohmann::json* json() const;
+    // The parsed text when the body came from a page as JSON, or null.
+    const detail::JsonDocument* document() const;
+
+private:
+    std::variant<nlohmann::json, Bytes, std::shared_ptr<const detail::JsonDocument>> m_value;
+};
 
 // Success resolves the page's promise with the JSON value; failure rejects it with the text.
 using CommandResult = std::expected<nlohmann::json, std::string>;

@@ -1,6 +1,7 @@
 // Reading the arguments of one page call, as the shell's dispatcher does for every call.
 
 #include "framework/command_args.h"
+#include "framework/detail/json_document.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,5 +31,41 @@ void read_a_mistyped_argument(benchmark::State& state)
     }
 }
 BENCHMARK(read_a_mistyped_argument);
+
+// A call's whole way from its body's text to its argument, for a small call and for one with a
+// text of `range(0)` bytes: the framework's parser, then nlohmann's parser for comparison.
+std::string call_text(std::size_t size)
+{
+    return nlohmann::json { { "data", std::string(size, 'Q') }, { "total", 1000 } }.dump();
+}
+
+void parse_body_and_read(benchmark::State& state)
+{
+    std::string text = call_text(static_cast<std::size_t>(state.range(0)));
+    text.append(framework::detail::json_text_padding, ' ');
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+        text.size() - framework::detail::json_text_padding);
+    for (auto _ : state) {
+        auto body = framework::detail::parse_json_body(bytes, framework::detail::json_text_padding);
+        auto data = framework::read_string_view(*body, "kavel_update_chunk", "data");
+        benchmark::DoNotOptimize(data);
+    }
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(parse_body_and_read)->Arg(16)->Arg(1 << 20);
+
+void parse_body_with_nlohmann_and_read(benchmark::State& state)
+{
+    std::string text = call_text(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        framework::InvokeBody body = nlohmann::json::parse(text);
+        auto data = framework::read_string(body, "kavel_update_chunk", "data");
+        benchmark::DoNotOptimize(data);
+    }
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(parse_body_with_nlohmann_and_read)->Arg(16)->Arg(1 << 20);
 
 } // namespace

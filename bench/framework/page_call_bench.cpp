@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         make_test_context({ { "/index.html", page } }, { .commands = { "echo", "ready", "batch_done" } }),
         [](framework::CommandCall& call) {
             if (call.name == "echo") {
-                call.reply.resolve(std::get<nlohmann::json>(call.body));
+                call.reply.resolve(*call.body.json());
                 return true;
             }
             call.reply.resolve(nullptr);

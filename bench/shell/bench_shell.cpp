@@ -54,7 +54,8 @@ std::unique_ptr<ShellProcess> start(const Subject& subject, E2eWorld& world, con
     std::vector<std::string> arguments { page };
     if (subject.is_floor)
         arguments.push_back(world.standin().ca_file().string());
-    // Downloads land in the world's own temporary folder, which goes with it.
+    // Downloads land in the world's own folders, which go with it: its cache folder, or its
+    // temporary folder for builds that downloaded there.
     auto environment = world.environment();
     std::filesystem::create_directories(world.root() / "tmp");
     environment["TMPDIR"] = (world.root() / "tmp").string();
@@ -137,13 +138,19 @@ bool window_shown(E2eWorld&, ShellProcess& shell)
     return wait_for_viewable_window(shell.pid(), 60s);
 }
 
-long resident_kib(int pid)
+// A figure in KiB from /proc/<pid>/status, by its label ("VmRSS:", "VmHWM:").
+long status_kib(int pid, std::string_view label)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:"))
-            return std::stol(line.substr(6));
+        if (line.starts_with(label))
+            return std::stol(line.substr(label.size()));
     return 0;
+}
+
+long resident_kib(int pid)
+{
+    return status_kib(pid, "VmRSS:");
 }
 
 int parent_of(int pid)
@@ -200,15 +207,6 @@ void resident_memory(benchmark::State& state, const Subject& subject)
     note(subject, "resident, with engine processes (MiB)", static_cast<double>(total) / 1024.0);
 }
 
-long peak_resident_kib(int pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:"))
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 // An installer of 100 MiB sent by the page in chunks of 1 MiB of base64 text through the update
 // commands, as the panel page does: its speed, and how far the program's memory rises above
 // what it holds before the download (the kernel's peak mark is reset at that point).
@@ -228,7 +226,7 @@ void installer_download(benchmark::State& state, const Subject& subject)
     std::ofstream(std::string("/proc/") + std::to_string(shell->pid()) + "/clear_refs") << "5";
     world.standin().release("installer");
     auto result = world.wait_for("installer", "", 600s);
-    long peak = peak_resident_kib(shell->pid());
+    long peak = status_kib(shell->pid(), "VmHWM:");
     if (!result || !(*result)["error"].is_null()) {
         state.SkipWithError(result ? (*result)["error"].dump().c_str() : "the page reported nothing");
         return;
@@ -246,64 +244,59 @@ void installer_download(benchmark::State& state, const Subject& subject)
 
 // Each kind of figure is taken of every subject before the next kind, so that a change in the
 // machine's load during the run touches the subjects alike.
+enum class FloorToo { Yes, No };
+// Manual: the benchmark sets each iteration's time itself (the page's own clock, or a start).
+enum class Timing { Manual, Measured };
+
+// One benchmark for each subject, named "<subject>/<what>".
+void register_each(const std::vector<Subject>& subjects, const char* what, int iterations,
+    benchmark::TimeUnit unit, FloorToo floor_too, Timing timing,
+    const std::function<void(benchmark::State&, const Subject&)>& run)
+{
+    for (const auto& subject : subjects) {
+        if (subject.is_floor && floor_too == FloorToo::No)
+            continue;
+        auto* registered = benchmark::RegisterBenchmark((subject.name + "/" + what).c_str(),
+            [subject, run](benchmark::State& state) { run(state, subject); });
+        registered->Iterations(iterations)->Unit(unit);
+        if (timing == Timing::Manual)
+            registered->UseManualTime();
+    }
+}
+
 void register_all(const std::vector<Subject>& subjects)
 {
-    for (const auto& subject : subjects)
-        benchmark::RegisterBenchmark((subject.name + "/RoundTrip").c_str(),
-            [subject](benchmark::State& state) { round_trips(state, subject, 0, "small call"); })
-            ->Iterations(1000)
-            ->UseManualTime()
-            ->Unit(benchmark::kMicrosecond);
-    for (const auto& subject : subjects)
-        benchmark::RegisterBenchmark((subject.name + "/RoundTripWith1MiBText").c_str(),
-            [subject](benchmark::State& state) { round_trips(state, subject, 1 << 20, "1 MiB text"); })
-            ->Iterations(1000)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+    register_each(subjects, "RoundTrip", 1000, benchmark::kMicrosecond, FloorToo::Yes, Timing::Manual,
+        [](benchmark::State& state, const Subject& subject) {
+            round_trips(state, subject, 0, "small call");
+        });
+    register_each(subjects, "RoundTripWith1MiBText", 1000, benchmark::kMillisecond, FloorToo::Yes,
+        Timing::Manual, [](benchmark::State& state, const Subject& subject) {
+            round_trips(state, subject, 1 << 20, "1 MiB text");
+        });
     // From starting the process to the first page's load event, as the stand-in hears of it.
-    for (const auto& subject : subjects)
-        benchmark::RegisterBenchmark((subject.name + "/StartToFirstPageLoaded").c_str(),
-            [subject](benchmark::State& state) {
-                time_starts(state, subject, "anyone", first_page_loaded, "the page did not load",
-                    "start to first page");
-            })
-            ->Iterations(10)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    for (const auto& subject : subjects)
-        benchmark::RegisterBenchmark((subject.name + "/InstallerDownload").c_str(),
-            [subject](benchmark::State& state) { installer_download(state, subject); })
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    for (const auto& subject : subjects)
-        benchmark::RegisterBenchmark((subject.name + "/ResidentMemoryWithPanelPage").c_str(),
-            [subject](benchmark::State& state) { resident_memory(state, subject); })
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+    register_each(subjects, "StartToFirstPageLoaded", 10, benchmark::kMillisecond, FloorToo::Yes,
+        Timing::Manual, [](benchmark::State& state, const Subject& subject) {
+            time_starts(
+                state, subject, "anyone", first_page_loaded, "the page did not load", "start to first page");
+        });
+    register_each(subjects, "InstallerDownload", 1, benchmark::kMillisecond, FloorToo::Yes, Timing::Manual,
+        installer_download);
+    register_each(subjects, "ResidentMemoryWithPanelPage", 1, benchmark::kMillisecond, FloorToo::Yes,
+        Timing::Measured, resident_memory);
     // From starting the process to its main window on the screen, which waits for the sign-in
     // wall in the page to hear from the platform: let in ("anyone"), or sent to the sign-in form.
     // The floor has no wall and shows its window at once, so these have no floor to compare with.
-    for (const auto& subject : subjects)
-        if (!subject.is_floor)
-            benchmark::RegisterBenchmark((subject.name + "/StartToWindowShownSignedIn").c_str(),
-                [subject](benchmark::State& state) {
-                    time_starts(state, subject, "anyone", window_shown, "the window was not shown",
-                        "start to window, signed in");
-                })
-                ->Iterations(10)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-    for (const auto& subject : subjects)
-        if (!subject.is_floor)
-            benchmark::RegisterBenchmark((subject.name + "/StartToWindowShownOnTheSigninWall").c_str(),
-                [subject](benchmark::State& state) {
-                    time_starts(state, subject, "", window_shown, "the window was not shown",
-                        "start to window, sign-in wall");
-                })
-                ->Iterations(10)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+    register_each(subjects, "StartToWindowShownSignedIn", 10, benchmark::kMillisecond, FloorToo::No,
+        Timing::Manual, [](benchmark::State& state, const Subject& subject) {
+            time_starts(state, subject, "anyone", window_shown, "the window was not shown",
+                "start to window, signed in");
+        });
+    register_each(subjects, "StartToWindowShownOnTheSigninWall", 10, benchmark::kMillisecond, FloorToo::No,
+        Timing::Manual, [](benchmark::State& state, const Subject& subject) {
+            time_starts(state, subject, "", window_shown, "the window was not shown",
+                "start to window, sign-in wall");
+        });
 }
 
 void print_ratios(const std::vector<Subject>& subjects)

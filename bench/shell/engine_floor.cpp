@@ -142,13 +142,20 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpoint
     return TRUE;
 }
 
-// The window comes up once its page has loaded, as the shell's main window waits for its page.
+// The window comes up a little after its page has loaded, as the shell's main window waits for
+// the page's sign-in wall, so that its first drawing delays neither the page's load nor its
+// report of it.
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window)
 {
-    if (event != WEBKIT_LOAD_FINISHED)
+    if (event != WEBKIT_LOAD_FINISHED || !webkit_web_view_get_uri(view) || !*webkit_web_view_get_uri(view))
         return;
-    if (webkit_web_view_get_uri(view) && *webkit_web_view_get_uri(view))
-        gtk_widget_show(GTK_WIDGET(window));
+    g_timeout_add(
+        300,
+        [](gpointer window) {
+            gtk_widget_show(GTK_WIDGET(window));
+            return G_SOURCE_REMOVE;
+        },
+        window);
 }
 
 } // namespace
@@ -169,6 +176,11 @@ int main(int argc, char** argv)
     auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    // Cookies kept on disk, as any program with sign-ins keeps them; it also starts the
+    // engine's network process at once rather than at the first load.
+    g_mkdir_with_parents(data.c_str(), 0700);
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
+        (data + "/cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     webkit_web_context_register_uri_scheme(context, scheme, handle_request, nullptr, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);

@@ -68,8 +68,17 @@ void append_chunk(benchmark::State& state)
         return;
     }
     std::string text = chunk_text(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state)
+    std::int64_t appended = 0;
+    for (auto _ : state) {
         benchmark::DoNotOptimize(shell::append_chunk(slot, text));
+        // Started again every 100 MiB, so that the file stays the size of an installer.
+        if ((appended += state.range(0)) >= (100 << 20)) {
+            state.PauseTiming();
+            (void)shell::begin_download(slot, root.path() / "kavel-update", "kavel.exe", 0);
+            appended = 0;
+            state.ResumeTiming();
+        }
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(append_chunk)->Arg(64 << 10)->Arg(1 << 20);

@@ -51,7 +51,7 @@ json item_json(const Held& item)
 
 const json* body_value(const CommandCall& call, std::string_view key)
 {
-    const auto* body = std::get_if<json>(&call.body);
+    const auto* body = call.body.json();
     if (!body || !body->is_object())
         return nullptr;
     auto found = body->find(key);

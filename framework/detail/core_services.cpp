@@ -54,7 +54,7 @@ CommandResult event_unlisten(CommandCall& call)
 
 nlohmann::json payload_of(const CommandCall& call)
 {
-    const auto* body = std::get_if<nlohmann::json>(&call.body);
+    const auto* body = call.body.json();
     if (!body || !body->is_object() || !body->contains("payload"))
         return nullptr;
     return (*body)["payload"];
@@ -75,7 +75,7 @@ CommandResult event_emit_to(CommandCall& call)
     if (!event)
         return std::unexpected(event.error());
     // The target is a label, or an object that carries one.
-    const auto& body = std::get<nlohmann::json>(call.body);
+    const auto& body = *call.body.json();
     std::string target;
     if (auto found = body.find("target"); found != body.end()) {
         if (found->is_string())

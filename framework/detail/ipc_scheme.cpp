@@ -3,13 +3,14 @@
 #include "framework/detail/app_core.h"
 #include "framework/detail/asset_scheme.h"
 #include "framework/detail/core_services.h"
-#include "framework/detail/json_nesting.h"
+#include "framework/detail/json_document.h"
 #include "framework/detail/main_thread.h"
 #include "framework/detail/text.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <optional>
-#include <span>
+#include <cstring>
+#include <memory>
 
 namespace framework::detail {
 
@@ -75,17 +76,6 @@ std::string command_name(WebKitURISchemeRequest* request)
     return bytes ? std::string(bytes, size) : std::string();
 }
 
-// The call's JSON body, or nothing when it is not JSON or nests deeper than the framework reads.
-std::optional<nlohmann::json> parse_json_body(std::span<const std::uint8_t> text)
-{
-    if (!json_nesting_within(text, max_json_nesting))
-        return std::nullopt;
-    auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (parsed.is_discarded())
-        return std::nullopt;
-    return parsed;
-}
-
 struct IncomingCall {
     std::shared_ptr<AppCore> app;
     GObjectPtr<WebKitURISchemeRequest> request;
@@ -93,7 +83,14 @@ struct IncomingCall {
     bool raw_bytes = false;
 };
 
-void route(IncomingCall incoming, GBytes* body)
+// The body as it was read: the bytes, with room after them that the JSON parser may read.
+struct BodyText {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+};
+
+void route(IncomingCall incoming, BodyText body)
 {
     auto& app = *incoming.app;
     WebKitURISchemeRequest* request = incoming.request.get();
@@ -108,14 +105,16 @@ void route(IncomingCall incoming, GBytes* body)
     }
 
     InvokeBody invoke_body;
-    gsize size = 0;
-    const auto* data = body ? static_cast<const std::uint8_t*>(g_bytes_get_data(body, &size)) : nullptr;
+    const std::uint8_t* data = body.data.get();
     if (incoming.raw_bytes) {
-        invoke_body = Bytes(data, data + size);
-    } else if (size == 0) {
+        invoke_body = Bytes(data, data + body.size);
+    } else if (body.size == 0) {
         invoke_body = nlohmann::json::object();
     } else {
-        auto parsed = parse_json_body({ data, size });
+        // The text is parsed where it lies and let go at once: the parsed body holds what the
+        // commands read.
+        auto parsed = parse_json_body({ data, body.size }, body.capacity - body.size);
+        body = {};
         if (!parsed) {
             finish_ipc_request(
                 request, allow_origin, std::unexpected(std::string("invalid JSON in the call's body")));
@@ -156,23 +155,100 @@ void route(IncomingCall incoming, GBytes* body)
         call.reply.reject(command_not_found(name));
 }
 
-void body_read(GObject* source, GAsyncResult* result, gpointer data)
-{
-    std::unique_ptr<IncomingCall> incoming(static_cast<IncomingCall*>(data));
-    auto* output = G_OUTPUT_STREAM(source);
-    GError* error = nullptr;
-    g_output_stream_splice_finish(output, result, &error);
-    if (error) {
-        g_error_free(error);
-        finish_ipc_request(incoming->request.get(), incoming->origin.empty() ? "*" : incoming->origin,
-            std::unexpected(std::string("the call's body could not be read")));
-        g_object_unref(output);
-        return;
+// Reads a call's body into one buffer in large blocks. The engine hands the body over as a
+// pollable stream that has it all in memory, so it is normally read through at once, without a
+// turn of the main loop; a stream that would block is waited for without blocking the loop.
+struct BodyReader {
+    static constexpr std::size_t first_block = 64 * 1024;
+
+    IncomingCall incoming;
+    GObjectPtr<GInputStream> stream;
+    BodyText text;
+
+    // Room for at least one more block, and the parser's padding after whatever it gets.
+    void make_room()
+    {
+        std::size_t wanted = text.size + std::max(first_block, text.size) + json_text_padding;
+        if (text.capacity - text.size >= first_block + json_text_padding)
+            return;
+        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+        if (text.size)
+            std::memcpy(grown.get(), text.data.get(), text.size);
+        text.data = std::move(grown);
+        text.capacity = wanted;
     }
-    GBytesPtr bytes(g_memory_output_stream_steal_as_bytes(G_MEMORY_OUTPUT_STREAM(output)));
-    g_object_unref(output);
-    route(std::move(*incoming), bytes.get());
-}
+
+    std::size_t room() const { return text.capacity - text.size - json_text_padding; }
+
+    void fail(GError* error)
+    {
+        g_error_free(error);
+        finish_ipc_request(incoming.request.get(), incoming.origin.empty() ? "*" : incoming.origin,
+            std::unexpected(std::string("the call's body could not be read")));
+    }
+
+    // Main thread. Reads what the stream has; true when the reader is done with (routed or failed).
+    static bool read_on(std::unique_ptr<BodyReader>& reader)
+    {
+        auto* pollable = G_POLLABLE_INPUT_STREAM(reader->stream.get());
+        while (true) {
+            reader->make_room();
+            GError* error = nullptr;
+            gssize got = g_pollable_input_stream_read_nonblocking(
+                pollable, reader->text.data.get() + reader->text.size, reader->room(), nullptr, &error);
+            if (got > 0) {
+                reader->text.size += static_cast<std::size_t>(got);
+                continue;
+            }
+            if (got == 0) {
+                g_input_stream_close(reader->stream.get(), nullptr, nullptr);
+                route(std::move(reader->incoming), std::move(reader->text));
+                return true;
+            }
+            if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+                g_error_free(error);
+                GSource* source = g_pollable_input_stream_create_source(pollable, nullptr);
+                // Each wait is a source of its own, which hands the reader on to the next.
+                GPollableSourceFunc ready = [](GObject*, gpointer data) -> gboolean {
+                    std::unique_ptr<BodyReader> reader(static_cast<BodyReader*>(data));
+                    if (!read_on(reader))
+                        reader.release();
+                    return G_SOURCE_REMOVE;
+                };
+                g_source_set_callback(source, G_SOURCE_FUNC(ready), reader.get(), nullptr);
+                g_source_attach(source, g_main_context_get_thread_default());
+                g_source_unref(source);
+                return false;
+            }
+            reader->fail(error);
+            return true;
+        }
+    }
+
+    // For a stream that cannot be polled: one asynchronous read per block.
+    static void read_async(std::unique_ptr<BodyReader> reader)
+    {
+        reader->make_room();
+        BodyReader* raw = reader.release();
+        g_input_stream_read_async(
+            raw->stream.get(), raw->text.data.get() + raw->text.size, raw->room(), G_PRIORITY_DEFAULT,
+            nullptr,
+            [](GObject*, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<BodyReader> reader(static_cast<BodyReader*>(data));
+                GError* error = nullptr;
+                gssize got = g_input_stream_read_finish(reader->stream.get(), result, &error);
+                if (got < 0) {
+                    reader->fail(error);
+                } else if (got == 0) {
+                    route(std::move(reader->incoming), std::move(reader->text));
+                } else {
+                    reader->text.size += static_cast<std::size_t>(got);
+                    read_async(std::move(reader));
+                }
+            },
+            raw);
+    }
+};
 
 void handle_request(WebKitURISchemeRequest* request, gpointer data)
 {
@@ -209,16 +285,17 @@ void handle_request(WebKitURISchemeRequest* request, gpointer data)
         header(headers, "Content-Type").starts_with("application/octet-stream") };
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
     if (!body) {
-        route(std::move(incoming), nullptr);
+        route(std::move(incoming), {});
         return;
     }
     // The body is read without blocking the main loop; the call is routed once it is complete.
-    GOutputStream* sink = g_memory_output_stream_new_resizable();
-    g_output_stream_splice_async(sink, body,
-        static_cast<GOutputStreamSpliceFlags>(
-            G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-        G_PRIORITY_DEFAULT, nullptr, body_read, new IncomingCall(std::move(incoming)));
-    g_object_unref(body);
+    auto reader = std::make_unique<BodyReader>(BodyReader { std::move(incoming), adopt(body), {} });
+    if (G_IS_POLLABLE_INPUT_STREAM(body) && g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(body))) {
+        if (!BodyReader::read_on(reader))
+            reader.release();
+    } else {
+        BodyReader::read_async(std::move(reader));
+    }
 }
 
 } // namespace

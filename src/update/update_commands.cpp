@@ -50,7 +50,8 @@ void kavel_update_chunk(framework::CommandCall& call)
     auto slot = download_slot(call);
     if (!slot)
         return;
-    auto data = framework::read_string(call, "data");
+    // A chunk is large and only read once, so it is decoded where the body holds it.
+    auto data = framework::read_string_view(call, "data");
     if (!data) {
         call.reply.reject(std::move(data.error()));
         return;

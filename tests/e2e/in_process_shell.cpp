@@ -28,7 +28,7 @@ bool InProcessShell::take(framework::CommandCall& call)
     std::optional<framework::CommandResult> answer;
     {
         std::lock_guard lock(m_mutex);
-        const auto* args = std::get_if<nlohmann::json>(&call.body);
+        const auto* args = call.body.json();
         m_calls.push_back(
             { call.name, args ? *args : nlohmann::json(), call.webview.label, call.webview.url });
         if (auto found = m_answers.find(call.name); found != m_answers.end())

@@ -1,4 +1,5 @@
 #include "framework/command_args.h"
+#include "framework/detail/json_document.h"
 #include "framework/detail/json_type_error.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,14 @@ std::string outcome(const std::expected<std::string, std::string>& read)
     return read ? *read : "error: " + read.error();
 }
 
+// A body as a page's call brings it: the JSON text, parsed as the framework parses it.
 InvokeBody body(const char* text)
 {
-    return json::parse(text);
+    std::string_view view(text);
+    auto parsed = framework::detail::parse_json_body(
+        { reinterpret_cast<const std::uint8_t*>(view.data()), view.size() });
+    EXPECT_TRUE(parsed) << text;
+    return parsed ? std::move(*parsed) : InvokeBody();
 }
 
 TEST(CommandArgs, RequiredString)

@@ -73,7 +73,7 @@ json run_page(const std::string& script, std::vector<std::string> commands, cons
         [&](framework::CommandCall& call) {
             if (call.name != "report")
                 return false;
-            report = std::get<json>(call.body);
+            report = *call.body.json();
             call.reply.resolve(nullptr);
             auto app = call.app;
             app.runtime().spawn([app, after] {

@@ -31,7 +31,7 @@ TEST(Events, EmittedEventsReachTheirListeners)
 
     auto handler = [&](framework::CommandCall& call) {
         auto app = call.app;
-        const auto& body = std::get<json>(call.body);
+        const auto& body = *call.body.json();
         if (call.name == "heard") {
             heard.push_back(body);
             call.reply.resolve(nullptr);
@@ -122,7 +122,7 @@ TEST(Events, UnlistenedAndMisnamedEvents)
     auto outcome = run_test_app(
         make_test_context({ { "/index.html", page } }, { .commands = { "emit", "report" } }),
         [&](framework::CommandCall& call) {
-            const auto& body = std::get<json>(call.body);
+            const auto& body = *call.body.json();
             if (call.name == "emit") {
                 call.app.emit(body.contains("to") ? "test://other" : "test://tick", body);
                 call.reply.resolve(nullptr);
@@ -179,7 +179,7 @@ TEST(Events, PayloadsNestedTooDeepAreRefusedAndTheNextCallIsAnswered)
     auto outcome = run_test_app(
         make_test_context({ { "/index.html", page } }, { .commands = { "next", "report" } }),
         [&](framework::CommandCall& call) {
-            const auto& body = std::get<json>(call.body);
+            const auto& body = *call.body.json();
             if (call.name == "next") {
                 call.reply.resolve(body["depth"]);
                 return true;

@@ -36,13 +36,13 @@ const char* sequential_calls_script = R"(
 bool answer_test_command(framework::CommandCall& call, json& report)
 {
     if (call.name == "report") {
-        report = std::get<json>(call.body);
+        report = *call.body.json();
         call.reply.resolve(nullptr);
         call.app.exit(0);
         return true;
     }
     if (call.name == "echo") {
-        call.reply.resolve(std::get<json>(call.body));
+        call.reply.resolve(*call.body.json());
         return true;
     }
     if (call.name == "fail") {
@@ -50,7 +50,7 @@ bool answer_test_command(framework::CommandCall& call, json& report)
         return true;
     }
     if (call.name == "bytes") {
-        const auto* bytes = std::get_if<framework::Bytes>(&call.body);
+        const auto* bytes = call.body.bytes();
         int sum = 0;
         for (auto byte : bytes ? *bytes : framework::Bytes {})
             sum += byte;
@@ -105,6 +105,9 @@ TEST(PageCalls, RoundTripFromTheLocalOrigin)
         { { "echo", { { "a", 1 }, { "s", "x" } } }, { { "ok", { { "a", 1 }, { "s", "x" } } } } },
         { { "echo", { { "s", "گیتی \u2028 \" \\ </script>" } } },
             { { "ok", { { "s", "گیتی \u2028 \" \\ </script>" } } } } },
+        // Large enough to be read in several blocks.
+        { { "echo", { { "s", std::string(3 << 20, 'x') + "\u00e9" } } },
+            { { "ok", { { "s", std::string(3 << 20, 'x') + "\u00e9" } } } } },
         { { "fail", json::object() }, { { "err", "boom" } } },
         { { "bytes", { { "bytes", { 1, 2, 255 } } } },
             { { "ok",
@@ -165,7 +168,7 @@ TEST(PageCalls, RoundTripFromTheLocalOrigin)
     ASSERT_EQ(*outcome, 0);
     ASSERT_EQ(report.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].call.dump());
+        SCOPED_TRACE(cases[i].call.dump().substr(0, 200));
         EXPECT_EQ(report[i], cases[i].outcome);
     }
 }
@@ -304,7 +307,7 @@ TEST(PageCalls, CallsWithoutTheKeyAreDroppedUnanswered)
             if (call.name == "echo")
                 ++echo_calls;
             if (call.name == "report") {
-                report = std::get<json>(call.body);
+                report = *call.body.json();
                 call.reply.resolve(nullptr);
                 // Once both dropped calls have been seen, ask the page once more what settled.
                 auto window = *call.webview.window;
@@ -323,7 +326,7 @@ TEST(PageCalls, CallsWithoutTheKeyAreDroppedUnanswered)
                 return true;
             }
             if (call.name == "final") {
-                final_settled = std::get<json>(call.body)["settled"];
+                final_settled = (*call.body.json())["settled"];
                 call.reply.resolve(nullptr);
                 call.app.exit(0);
                 return true;

@@ -236,7 +236,7 @@ TEST(Windows, StartScriptsRunInTheTopFrameAfterTheHostApi)
         [&](framework::CommandCall& call) {
             if (call.name != "report")
                 return false;
-            report = std::get<json>(call.body);
+            report = *call.body.json();
             call.reply.resolve(nullptr);
             auto window = *call.webview.window;
             auto app = call.app;
@@ -333,7 +333,7 @@ TEST(Windows, PagesOfATrustedAuthorityLoad)
     auto outcome = run_test_app(
         make_test_context({}, { .commands = { "report" }, .remote_origins = { server.origin() } }),
         [&](framework::CommandCall& call) {
-            report = std::get<json>(call.body);
+            report = *call.body.json();
             call.reply.resolve(nullptr);
             call.app.exit(0);
             return true;
@@ -394,7 +394,7 @@ TEST(Windows, ClearedBrowsingDataIsGoneForTheNextPage)
     auto outcome = run_test_app(
         make_test_context({}, { .commands = { "seen" }, .remote_origins = { server.origin() } }),
         [&](framework::CommandCall& call) {
-            seen.push_back(std::get<json>(call.body));
+            seen.push_back(*call.body.json());
             call.reply.resolve(nullptr);
             auto window = *call.webview.window;
             if (seen.size() == 1) {

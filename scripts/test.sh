@@ -9,10 +9,11 @@ scripts/install-deps.sh
 KAVEL_WERROR=ON scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)" "$@")
 
-# The sanitizers' settings hold for the build too: test discovery runs the test programs.
-# Full stacks on every allocation, so that a suppression can name the library that owns a
-# leak; GLib's slice allocator off, so that its blocks are seen one by one. Any finding of
-# either sanitizer ends the program with a failure.
+# The sanitizers' settings hold for the build too, because test discovery runs the test
+# programs. Any finding of either sanitizer, and any leak not named in the suppression file,
+# ends the program with a failure. GLib's slice allocator is turned off so that each of its
+# blocks is an allocation of its own that the sanitizer can follow. To see the whole stack of
+# a leak that ends in a system library, run the test again with fast_unwind_on_malloc=0 added.
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

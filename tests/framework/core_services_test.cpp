@@ -65,13 +65,19 @@ bool maximized_on_server(const std::string& title)
 }
 
 // Runs `script` in a window "main" beside a hidden window "second" and returns what it reported.
+// `adjust`, when given, changes the context before the application is built.
 json run_page(const std::string& script, std::vector<std::string> commands, const std::string& main_title,
-    const std::function<void(framework::AppHandle)>& after = {})
+    const std::function<void(framework::AppHandle)>& after = {},
+    const std::function<void(config::AppContext&)>& adjust = {})
 {
     commands.push_back("report");
     json report;
+    auto context
+        = make_test_context({ { "/index.html", page_with_script(script) } }, { .commands = commands });
+    if (adjust)
+        adjust(context);
     auto outcome = run_test_app(
-        make_test_context({ { "/index.html", page_with_script(script) } }, { .commands = commands }),
+        std::move(context),
         [&](framework::CommandCall& call) {
             if (call.name != "report")
                 return false;
@@ -322,26 +328,11 @@ TEST(CoreServices, EveryGrantedCommandIsAnsweredButTheTrays)
         })();
     )";
     script.replace(script.find("COMMANDS"), 8, json(granted).dump());
-    auto context
-        = make_test_context({ { "/index.html", page_with_script(script) } }, { .commands = { "report" } });
-    // The built-in grant, and beside it the test's own command that carries the answers back.
-    built_in.allow_list.emplace("report", context.access_rules.allow_list.at("report"));
-    context.access_rules = std::move(built_in);
-
-    json report;
-    auto outcome = run_test_app(
-        std::move(context),
-        [&](framework::CommandCall& call) {
-            if (call.name != "report")
-                return false;
-            report = std::get<json>(call.body);
-            call.reply.resolve(nullptr);
-            call.app.exit(0);
-            return true;
-        },
-        open_main(framework::WindowLocation::app("index.html")));
-    ASSERT_TRUE(outcome) << outcome.error();
-    ASSERT_EQ(*outcome, 0);
+    auto report = run_page(script, {}, "framework-test-granted", {}, [&](config::AppContext& context) {
+        // The built-in grant, and beside it the test's own command that carries the answers back.
+        built_in.allow_list.emplace("report", context.access_rules.allow_list.at("report"));
+        context.access_rules = std::move(built_in);
+    });
 
     ASSERT_EQ(report.size(), granted.size()) << report.dump();
     for (const auto& key : granted) {

@@ -26,8 +26,11 @@ struct RuntimePools {
 
     ~RuntimePools()
     {
-        // Detached tasks may still be running at exit; the pools are left to the process's end
-        // rather than joined, so that an endless task cannot hold the exit.
+        // Detached tasks may still be running at exit. The pools are not joined, so that an
+        // endless task cannot hold the exit: each finishes the tasks it was given and frees
+        // itself after the last one.
+        g_thread_pool_free(workers, FALSE, FALSE);
+        g_thread_pool_free(blocking, FALSE, FALSE);
     }
 
     static void run(gpointer data, gpointer)

@@ -1,6 +1,8 @@
 // The framework's core services called from a real page: window queries against what the X
-// server shows, maximising, web views and images.
+// server shows, maximising, web views, images and menus, and every command the built-in access
+// rules grant.
 
+#include "config/access_rules.h"
 #include "test_app.h"
 #include "x_server.h"
 
@@ -63,13 +65,19 @@ bool maximized_on_server(const std::string& title)
 }
 
 // Runs `script` in a window "main" beside a hidden window "second" and returns what it reported.
+// `adjust`, when given, changes the context before the application is built.
 json run_page(const std::string& script, std::vector<std::string> commands, const std::string& main_title,
-    const std::function<void(framework::AppHandle)>& after = {})
+    const std::function<void(framework::AppHandle)>& after = {},
+    const std::function<void(config::AppContext&)>& adjust = {})
 {
     commands.push_back("report");
     json report;
+    auto context
+        = make_test_context({ { "/index.html", page_with_script(script) } }, { .commands = commands });
+    if (adjust)
+        adjust(context);
     auto outcome = run_test_app(
-        make_test_context({ { "/index.html", page_with_script(script) } }, { .commands = commands }),
+        std::move(context),
         [&](framework::CommandCall& call) {
             if (call.name != "report")
                 return false;
@@ -292,4 +300,46 @@ TEST(CoreServices, MenusAndTheWindowMenuBar)
     auto report = run_cases(cases, "framework-test-menu-" + std::to_string(getpid()));
     ASSERT_EQ(report.size(), cases.size());
     EXPECT_GT(report[15]["ok"]["y"].get<int>(), 0);
+}
+
+// Every framework command that the built-in access rules grant is answered by its service when a
+// page of the application's own origin calls it: a command whose name in the table of framework
+// commands differs from its service's is granted under a name that answers "not found". The tray
+// service alone is not installed. Each call names a window that does not exist, so that none
+// acts on the test's window; an argument error shows as well as an answer that the service is
+// there.
+TEST(CoreServices, EveryGrantedCommandIsAnsweredButTheTrays)
+{
+    config::AccessRules built_in = config::build_access_rules();
+    std::vector<std::string> granted;
+    for (const auto& [key, entries] : built_in.allow_list)
+        if (key.starts_with("plugin:"))
+            granted.push_back(key);
+
+    std::string script = R"(
+        (async () => {
+          const outcomes = {};
+          for (const command of COMMANDS) {
+            try {
+              outcomes[command] = { ok: await window.__HOST__.core.invoke(command, { label: 'nowhere' }) };
+            } catch (error) { outcomes[command] = { err: error }; }
+          }
+          await window.__HOST__.core.invoke('report', outcomes);
+        })();
+    )";
+    script.replace(script.find("COMMANDS"), 8, json(granted).dump());
+    auto report = run_page(script, {}, "framework-test-granted", {}, [&](config::AppContext& context) {
+        // The built-in grant, and beside it the test's own command that carries the answers back.
+        built_in.allow_list.emplace("report", context.access_rules.allow_list.at("report"));
+        context.access_rules = std::move(built_in);
+    });
+
+    ASSERT_EQ(report.size(), granted.size()) << report.dump();
+    for (const auto& key : granted) {
+        SCOPED_TRACE(key);
+        const json& answer = report[key];
+        EXPECT_NE(answer, json({ { "err", "Command " + key + " not allowed by ACL" } }));
+        bool not_found = answer == json({ { "err", "Command " + key + " not found" } });
+        EXPECT_EQ(not_found, key.starts_with("plugin:tray|")) << answer.dump();
+    }
 }

@@ -9,11 +9,13 @@
 #include "src/signin/signout_watch.h"
 #include "tests/e2e/e2e_world.h"
 #include "tests/shell_signin/captured_stderr.h"
+#include "tests/windows/x_window_state.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -38,9 +40,18 @@ TEST(SignoutWatchInProcess, FocusRunsTheCheckAndTheWindowReloadsOnce)
         return world.wait_for_report(
             [&](const nlohmann::json& r) { return r.value("kind", "") == "globals" && ++loads == n; }, 30s);
     };
+    // Whether the window manager has made the window titled `title` the active one.
+    auto window_manager_activated = [](const std::string& title) {
+        auto state = wait_for_x_window(
+            getpid(), title, [](const XWindowState& w) { return w.viewable && w.focused; });
+        return state && state->viewable && state->focused;
+    };
     struct Seen {
         bool first_load = false;
+        bool active_before = false;
         std::int64_t stamp_after_other_events = -1;
+        bool other_active = false;
+        bool active_again = false;
         bool reloaded = false;
         std::int64_t stamp_after_focus = -1;
         bool keeps_watching_on_an_equal_marker = false;
@@ -52,6 +63,14 @@ TEST(SignoutWatchInProcess, FocusRunsTheCheckAndTheWindowReloadsOnce)
         seen.first_load = home_loads(1).has_value();
         auto window = app.window("main");
         if (seen.first_load && window) {
+            // The page's sign-in wall shows the window too, whenever its answer comes, and a
+            // window that has the focus already gains none. So the window is brought to the
+            // front here, before there is a marker to find, and every step below waits for the
+            // window manager to report the focus where it was sent.
+            (void)window->show();
+            (void)window->set_focus();
+            seen.active_before = window_manager_activated("Worldloom");
+
             shared_signin::write_signed_out_at(state_dir, 100);
             auto listener = shell::signout_focus_listener(*window, panel_address);
             using enum framework::WindowEventKind;
@@ -59,10 +78,20 @@ TEST(SignoutWatchInProcess, FocusRunsTheCheckAndTheWindowReloadsOnce)
                 listener({ kind });
             seen.stamp_after_other_events = shell::LAST_SEEN_SIGNED_OUT_AT.load();
 
-            // The listener as the setup step registers it, and the window gaining focus for real.
+            // The listener as the setup step registers it; another window takes the focus, and
+            // the main window gains it back for real.
             shell::register_signout_focus_listener(*window, panel_address);
-            (void)window->show();
+            framework::WindowOptions options;
+            options.label = "elsewhere";
+            options.title = "Elsewhere";
+            options.location = framework::WindowLocation::external("about:blank");
+            auto other = app.create_window(options);
+            if (other) {
+                (void)other->set_focus();
+                seen.other_active = window_manager_activated("Elsewhere");
+            }
             (void)window->set_focus();
+            seen.active_again = window_manager_activated("Worldloom");
             seen.reloaded = home_loads(2).has_value();
             seen.stamp_after_focus = shell::LAST_SEEN_SIGNED_OUT_AT.load();
             seen.keeps_watching_on_an_equal_marker = shell::check_signed_out_elsewhere(*window, panel_address);
@@ -81,6 +110,9 @@ TEST(SignoutWatchInProcess, FocusRunsTheCheckAndTheWindowReloadsOnce)
 
     ASSERT_TRUE(code) << code.error();
     ASSERT_TRUE(seen.first_load);
+    ASSERT_TRUE(seen.active_before);
+    ASSERT_TRUE(seen.other_active);
+    EXPECT_TRUE(seen.active_again);
     // Losing focus and every other event leave the stamp alone; with shared sign-in off at
     // launch, the start never set it.
     EXPECT_EQ(seen.stamp_after_other_events, 0);

@@ -14,7 +14,9 @@ KAVEL_WERROR=ON scripts/build.sh
 # ends the program with a failure. GLib's slice allocator is turned off so that each of its
 # blocks is an allocation of its own that the sanitizer can follow. To see the whole stack of
 # a leak that ends in a system library, run the test again with fast_unwind_on_malloc=0 added.
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+# The lock tests preload a small library of their own into the programs they start, so the
+# sanitizer's runtime is not the first library there; that order is allowed.
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:verify_asan_link_order=0"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export G_SLICE=always-malloc

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
@@ -242,6 +241,43 @@ void installer_download(benchmark::State& state, const Subject& subject)
     note(subject, "installer, peak above idle (MiB)", above);
 }
 
+// What a flood of calls without the invoke key leaves in the program: a frame of a foreign
+// origin on the panel page sends 10,000 calls of 100 KB each. The program's resident memory is
+// read before the flood and after it.
+void wrong_key_flood(benchmark::State& state, const Subject& subject)
+{
+    constexpr int calls = 10000;
+    constexpr int body_size = 100 * 1000;
+    E2eWorld world;
+    std::string foreign = world.origin("127.0.0.1");
+    auto shell = ShellProcess::start(subject.program,
+        { world.origin() + "/app/flood?frames=" + query_value(foreign)
+            + "&frame_flood=" + std::to_string(calls) + "&flood_size=" + std::to_string(body_size) },
+        world.environment());
+    if (!shell || !world.wait_for("frame", foreign, 60s)) {
+        state.SkipWithError("the foreign frame did not load");
+        return;
+    }
+    std::this_thread::sleep_for(2s);
+    long before = resident_kib(shell->pid());
+    world.standin().release("flood");
+    auto flooded = world.wait_for("flooded", foreign, 1200s);
+    if (!flooded) {
+        state.SkipWithError("the flood did not end");
+        return;
+    }
+    std::this_thread::sleep_for(2s);
+    long after = resident_kib(shell->pid());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(after);
+    double growth = static_cast<double>(after - before) / 1024.0;
+    state.counters["before_MiB"] = static_cast<double>(before) / 1024.0;
+    state.counters["after_MiB"] = static_cast<double>(after) / 1024.0;
+    state.counters["growth_MiB"] = growth;
+    state.counters["calls_failed"] = (*flooded)["failed"].get<double>();
+    note(subject, "growth after a wrong-key flood (MiB)", growth);
+}
+
 // Each kind of figure is taken of every subject before the next kind, so that a change in the
 // machine's load during the run touches the subjects alike.
 enum class FloorToo { Yes, No };
@@ -297,6 +333,9 @@ void register_all(const std::vector<Subject>& subjects)
             time_starts(state, subject, "", window_shown, "the window was not shown",
                 "start to window, sign-in wall");
         });
+    // The floor has no invoke key to get wrong.
+    register_each(subjects, "ResidentMemoryAfterWrongKeyFlood", 1, benchmark::kMillisecond, FloorToo::No,
+        Timing::Measured, wrong_key_flood);
 }
 
 void print_ratios(const std::vector<Subject>& subjects)
@@ -330,55 +369,6 @@ void print_ratios(const std::vector<Subject>& subjects)
         std::printf("\n");
     }
 }
-
-// What a flood of calls without the invoke key leaves in the program: a frame of a foreign
-// origin on the panel page sends 10,000 calls of 100 KB each. The program's resident memory is
-// read before the flood and after it. `other_build` runs the test program that the environment
-// variable KAVEL_BENCH_OTHER_SHELL names (another build's kavel-worldloom-test), so that two
-// builds are measured side by side in one run.
-void BM_ResidentMemoryAfterWrongKeyFlood(benchmark::State& state, bool other_build)
-{
-    constexpr int calls = 10000;
-    constexpr int body_size = 100 * 1000;
-    const char* other = std::getenv("KAVEL_BENCH_OTHER_SHELL");
-    if (other_build && !other) {
-        state.SkipWithError("KAVEL_BENCH_OTHER_SHELL names no program");
-        return;
-    }
-    std::string program = other_build ? other : test_support::build_folder() + "/kavel-worldloom-test";
-    E2eWorld world;
-    std::string foreign = world.origin("127.0.0.1");
-    auto shell = ShellProcess::start(program,
-        { world.origin() + "/app/flood?frames=" + query_value(foreign)
-            + "&frame_flood=" + std::to_string(calls) + "&flood_size=" + std::to_string(body_size) },
-        world.environment());
-    if (!shell || !world.wait_for("frame", foreign, 60s)) {
-        state.SkipWithError("the foreign frame did not load");
-        return;
-    }
-    std::this_thread::sleep_for(2s);
-    long before = resident_kib(shell->pid());
-    world.standin().release("flood");
-    auto flooded = world.wait_for("flooded", foreign, 1200s);
-    if (!flooded) {
-        state.SkipWithError("the flood did not end");
-        return;
-    }
-    std::this_thread::sleep_for(2s);
-    long after = resident_kib(shell->pid());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(after);
-    state.counters["before_MiB"] = static_cast<double>(before) / 1024.0;
-    state.counters["after_MiB"] = static_cast<double>(after) / 1024.0;
-    state.counters["growth_MiB"] = static_cast<double>(after - before) / 1024.0;
-    state.counters["calls_failed"] = (*flooded)["failed"].get<double>();
-}
-BENCHMARK_CAPTURE(BM_ResidentMemoryAfterWrongKeyFlood, this_build, false)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ResidentMemoryAfterWrongKeyFlood, other_build, true)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

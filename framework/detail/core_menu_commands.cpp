@@ -215,6 +215,20 @@ CommandResult items(CommandCall& call, const Held& menu)
     return listed;
 }
 
+// Whether `rid` stands anywhere below `node`. Menus are built and searched depth first, so a
+// menu that held itself, however far down, would never end either.
+bool holds(const CommandCall& call, const MenuNode& node, ResourceId rid)
+{
+    for (auto child : node.items) {
+        if (child == rid)
+            return true;
+        auto item = held(call, child);
+        if (item && is_container(*item->node) && holds(call, *item->node, rid))
+            return true;
+    }
+    return false;
+}
+
 enum class Place { End, Start, At };
 
 template <Place Where> CommandResult add_items(CommandCall& call, const Held& menu)
@@ -231,7 +245,7 @@ template <Place Where> CommandResult add_items(CommandCall& call, const Held& me
         at = std::min<std::size_t>(*position, list.size());
     }
     for (const auto& item : *given) {
-        if (item.node == menu.node)
+        if (item.node == menu.node || holds(call, *item.node, menu.rid))
             return std::unexpected(std::string("a menu cannot hold itself"));
     }
     for (const auto& item : *given)

@@ -173,7 +173,15 @@ void handle_core_command(CommandCall& call)
         call.reply.reject(command_not_found(call.name));
         return;
     }
-    call.reply.send(found->second(call));
+    // A service that throws (a member of the wrong type read by nlohmann, say) still answers:
+    // the page's promise must settle, with the library's own words for what went wrong.
+    CommandResult result;
+    try {
+        result = found->second(call);
+    } catch (const std::exception& error) {
+        result = std::unexpected(std::string(error.what()));
+    }
+    call.reply.send(std::move(result));
 }
 
 } // namespace framework::detail

@@ -97,7 +97,7 @@ std::expected<void, std::string> make_private(int folder, mode_t mode)
         return std::unexpected(system_text(errno));
     if (!(mode & 022))
         return {};
-    int listing_fd = ::dup(folder);
+    int listing_fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (listing_fd < 0)
         return std::unexpected(system_text(errno));
     std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(listing_fd), ::closedir);

@@ -26,13 +26,8 @@ std::string page_origin_of_web_origin()
 
 std::string_view signin_wall_script()
 {
-    static const std::string script = [] {
-        std::string text(page_scripts::signin_wall);
-        if (auto at = text.find(WEB_ORIGIN_PLACEHOLDER); at != std::string::npos)
-            text.replace(at, WEB_ORIGIN_PLACEHOLDER.size(),
-                platform::script_string_literal(page_origin_of_web_origin()));
-        return text;
-    }();
+    static const std::string script = platform::fill_script_placeholder(
+        page_scripts::signin_wall, WEB_ORIGIN_PLACEHOLDER, page_origin_of_web_origin());
     return script;
 }
 

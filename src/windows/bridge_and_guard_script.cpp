@@ -18,12 +18,8 @@ constexpr std::string_view MAKER_DOMAIN_PLACEHOLDER = "\"@KAVEL_MAKER_DOMAIN@\""
 
 std::string_view bridge_and_guard_script()
 {
-    static const std::string script = [] {
-        std::string text(page_scripts::bridge_and_guard);
-        if (auto at = text.find(MAKER_DOMAIN_PLACEHOLDER); at != std::string::npos)
-            text.replace(at, MAKER_DOMAIN_PLACEHOLDER.size(), platform::script_string_literal(config::build_settings().maker_domain));
-        return text;
-    }();
+    static const std::string script = platform::fill_script_placeholder(
+        page_scripts::bridge_and_guard, MAKER_DOMAIN_PLACEHOLDER, config::build_settings().maker_domain);
     return script;
 }
 

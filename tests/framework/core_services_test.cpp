@@ -296,6 +296,13 @@ TEST(CoreServices, MenusAndTheWindowMenuBar)
                 "missing required key checked" } } },
         { { "plugin:menu|set_accelerator", { { "rid", 1 }, { "accelerator", "Ctrl+Nokey" } } },
             { { "err", "invalid accelerator: Ctrl+Nokey" } } },
+        // The menu 4 holds the submenu 3: 3 may not hold 4, which would make the bar endless.
+        { { "plugin:menu|append", { { "rid", 3 }, { "items", { { 4, "Menu" } } } } },
+            { { "err", "a menu cannot hold itself" } } },
+        // A member of the wrong type makes the JSON library throw; the call must still settle.
+        { { "plugin:menu|new", { { "kind", "MenuItem" }, { "options", { { "text", nullptr } } } } },
+            { { "err", "[json.exception.type_error.302] type must be string, but is null" } } },
+        { { "plugin:menu|items", { { "rid", 3 }, { "kind", "Submenu" } } }, ok({ { 1, "open", "MenuItem" } }) },
     };
     auto report = run_cases(cases, "framework-test-menu-" + std::to_string(getpid()));
     ASSERT_EQ(report.size(), cases.size());

@@ -2,6 +2,7 @@
 #include "shared-signin/src/net/signed_out_marker.h"
 #include "shared-signin/src/net/state_dir.h"
 #include "tests/signin/lock_files.h"
+#include "tests/signin/state_environment.h"
 #include "tests/support/temp_folder.h"
 
 #include <fstream>
@@ -36,7 +37,7 @@ TEST_F(DeviceLockTest, TakeAndReleaseMakesFolderAndRemovesFile)
 {
     auto lock = acquire_device_lock(m_state, 0s);
     ASSERT_TRUE(lock) << lock.error().text;
-    EXPECT_TRUE(lock->held);
+    EXPECT_TRUE(lock->held());
     std::ifstream file(m_lock_file);
     std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, std::to_string(getpid()) + "\n");
@@ -50,7 +51,7 @@ TEST_F(DeviceLockTest, TakeAndReleaseMakesFolderAndRemovesFile)
     EXPECT_EQ(second.error().kind, LockError::Kind::Busy);
 
     shared_signin::release_device_lock(*lock);
-    EXPECT_FALSE(lock->held);
+    EXPECT_FALSE(lock->held());
     EXPECT_FALSE(std::filesystem::exists(m_lock_file));
     // Releasing again does nothing, also when another holder has the file now.
     auto third = acquire_device_lock(m_state, 0s);
@@ -205,12 +206,11 @@ TEST_F(DeviceLockTest, OpenedUpStateFolderIsMadePrivateAgain)
 // KAVEL_SIGNIN_DIR is used as given, so a trailing "/" must make the same private folder.
 TEST_F(DeviceLockTest, StateFolderNamedWithTrailingSlashesIsPrivate)
 {
-    const char* saved = std::getenv("KAVEL_SIGNIN_DIR");
-    std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
+    signin_test::Environment restore;
     for (std::string name : { "one/", "two//", "three/four/", "five" }) {
         SCOPED_TRACE(name);
         auto given = (m_folder.path() / "given").string() + "/" + name;
-        setenv("KAVEL_SIGNIN_DIR", given.c_str(), 1);
+        signin_test::Environment::set("KAVEL_SIGNIN_DIR", given);
         auto state_dir = shared_signin::signin_state_dir();
         auto lock = acquire_device_lock(state_dir, 0s);
         ASSERT_TRUE(lock) << lock.error().text;
@@ -220,10 +220,6 @@ TEST_F(DeviceLockTest, StateFolderNamedWithTrailingSlashesIsPrivate)
         shared_signin::release_device_lock(*lock);
         EXPECT_FALSE(std::filesystem::exists(state_dir / "device.lock"));
     }
-    if (restore)
-        setenv("KAVEL_SIGNIN_DIR", restore->c_str(), 1);
-    else
-        unsetenv("KAVEL_SIGNIN_DIR");
 }
 
 // A holder whose file was taken over (it held past the stale age, or someone removed the file)
@@ -263,7 +259,7 @@ TEST_F(DeviceLockTest, ReleaseRemovesOnlyTheFileItMade)
         ASSERT_TRUE(lock);
         c.meanwhile(m_lock_file);
         shared_signin::release_device_lock(*lock);
-        EXPECT_FALSE(lock->held);
+        EXPECT_FALSE(lock->held());
         EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(m_lock_file)), c.lock_file_left);
         std::filesystem::remove(m_lock_file);
         std::filesystem::remove(moved);

@@ -1,4 +1,5 @@
 #include "shared-signin/src/net/state_dir.h"
+#include "tests/signin/state_environment.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -24,44 +25,10 @@ TEST(StateDir, NameIsTheHashOfHome)
     EXPECT_NE(shared_signin::state_dir_name("/home/\xC3\xA9lise"), "kavel-signin-84222325");
 }
 
-namespace {
-
-// Sets or removes the three variables for one case, and puts them back afterwards.
-class Environment {
-public:
-    Environment()
-    {
-        for (const char* name : names)
-            if (const char* value = std::getenv(name))
-                m_saved[name] = value;
-    }
-    ~Environment()
-    {
-        for (const char* name : names) {
-            if (m_saved.contains(name))
-                setenv(name, m_saved[name].c_str(), 1);
-            else
-                unsetenv(name);
-        }
-    }
-    static void set(const char* name, const std::optional<std::string>& value)
-    {
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    static constexpr const char* names[] = { "KAVEL_SIGNIN_DIR", "XDG_RUNTIME_DIR", "HOME" };
-    std::map<std::string, std::string> m_saved;
-};
-
-} // namespace
 
 TEST(StateDir, ChosenFromTheEnvironment)
 {
-    Environment restore;
+    signin_test::Environment restore;
     std::string tmp = g_get_tmp_dir();
     struct {
         std::optional<std::string> signin_dir, runtime_dir, home;
@@ -75,9 +42,9 @@ TEST(StateDir, ChosenFromTheEnvironment)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        Environment::set("KAVEL_SIGNIN_DIR", c.signin_dir);
-        Environment::set("XDG_RUNTIME_DIR", c.runtime_dir);
-        Environment::set("HOME", c.home);
+        signin_test::Environment::set("KAVEL_SIGNIN_DIR", c.signin_dir);
+        signin_test::Environment::set("XDG_RUNTIME_DIR", c.runtime_dir);
+        signin_test::Environment::set("HOME", c.home);
         EXPECT_EQ(shared_signin::signin_state_dir(), std::filesystem::path(c.expected));
     }
 }

@@ -83,14 +83,12 @@ struct LockHold {
 
 DeviceLock::DeviceLock(std::filesystem::path lock_path, std::unique_ptr<LockHold> lock_hold)
     : path(std::move(lock_path))
-    , held(lock_hold != nullptr)
     , hold(std::move(lock_hold))
 {
 }
 
 DeviceLock::DeviceLock(DeviceLock&& other) noexcept
     : path(std::move(other.path))
-    , held(std::exchange(other.held, false))
     , hold(std::move(other.hold))
 {
 }
@@ -100,7 +98,6 @@ DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept
     if (this != &other) {
         release_device_lock(*this);
         path = std::move(other.path);
-        held = std::exchange(other.held, false);
         hold = std::move(other.hold);
     }
     return *this;
@@ -151,9 +148,8 @@ std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::
 
 void release_device_lock(DeviceLock& lock)
 {
-    if (!lock.held)
+    if (!lock.hold)
         return;
-    lock.held = false;
     std::unique_ptr<LockHold> hold = std::move(lock.hold);
     hold->stop_renewal();
     // Removed through a freshly opened folder that is still ours (when it no longer is, or has

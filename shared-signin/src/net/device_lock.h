@@ -21,8 +21,9 @@ struct LockHold;
 // thread of its own, so that however long the holder takes, no waiter finds the file stale.
 struct DeviceLock {
     std::filesystem::path path;
-    bool held = false;
-    std::unique_ptr<LockHold> hold; // the lock file, kept open, and its renewal
+    std::unique_ptr<LockHold> hold; // the lock file, kept open, and its renewal; none once released
+
+    bool held() const { return hold != nullptr; }
 
     DeviceLock(std::filesystem::path lock_path, std::unique_ptr<LockHold> lock_hold);
     DeviceLock(DeviceLock&& other) noexcept;

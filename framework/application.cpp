@@ -165,7 +165,8 @@ namespace {
 
 // The page script is made only when some page listens.
 template <class MakeScript>
-void emit_event(const AppHandle& self, std::string_view event, const nlohmann::json& payload, MakeScript make_script)
+void emit_event(
+    const AppHandle& self, std::string_view event, const nlohmann::json& payload, MakeScript make_script)
 {
     auto& events = self.core()->events;
     for (auto& listener : events.native_listeners(event))
@@ -190,7 +191,8 @@ void AppHandle::emit(std::string_view event, const nlohmann::json& payload) cons
 
 void AppHandle::emit_ordered(std::string_view event, const nlohmann::ordered_json& payload) const
 {
-    emit_event(*this, event, nlohmann::json(payload), [&] { return detail::page_event_script(event, payload); });
+    emit_event(
+        *this, event, nlohmann::json(payload), [&] { return detail::page_event_script(event, payload); });
 }
 
 void AppHandle::emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) const
@@ -331,7 +333,8 @@ std::expected<Application, std::string> AppBuilder::build(config::AppContext con
     // A handle may be dropped last by a pool task after the loop has ended; the engine's objects
     // must still be released on the main thread, or WebKit aborts the process.
     std::shared_ptr<detail::AppCore> core(
-        new detail::AppCore(std::move(context), Runtime(detail::make_runtime_pools())), [](detail::AppCore* app) {
+        new detail::AppCore(std::move(context), Runtime(detail::make_runtime_pools())),
+        [](detail::AppCore* app) {
             if (detail::on_main_thread()) {
                 delete app;
                 return;

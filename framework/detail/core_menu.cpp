@@ -90,17 +90,17 @@ GtkWidget* item_label(const MenuNode& node)
         return label;
     auto* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     auto* bytes = g_bytes_new(node.icon->rgba.data(), node.icon->rgba.size());
-    auto pixels = adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
-        static_cast<int>(node.icon->width), static_cast<int>(node.icon->height),
-        static_cast<int>(node.icon->width * 4)));
+    auto pixels = adopt(
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(node.icon->width),
+            static_cast<int>(node.icon->height), static_cast<int>(node.icon->width * 4)));
     g_bytes_unref(bytes);
     gtk_container_add(GTK_CONTAINER(box), gtk_image_new_from_pixbuf(pixels.get()));
     gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
     return box;
 }
 
-GtkWidget* build_shell(const std::shared_ptr<AppCore>& app, const MenuNode& menu, GtkWidget* shell,
-    const WindowCore& window);
+GtkWidget* build_shell(
+    const std::shared_ptr<AppCore>& app, const MenuNode& menu, GtkWidget* shell, const WindowCore& window);
 
 GtkWidget* build_item(
     const std::shared_ptr<AppCore>& app, ResourceId id, const MenuNode& node, const WindowCore& window)
@@ -126,8 +126,8 @@ GtkWidget* build_item(
     return item;
 }
 
-GtkWidget* build_shell(const std::shared_ptr<AppCore>& app, const MenuNode& menu, GtkWidget* shell,
-    const WindowCore& window)
+GtkWidget* build_shell(
+    const std::shared_ptr<AppCore>& app, const MenuNode& menu, GtkWidget* shell, const WindowCore& window)
 {
     for (auto id : menu.items) {
         if (auto child = app->resources.get<MenuHandle>(id))

@@ -23,8 +23,8 @@ template <class Json> std::string script_literal(const Json& value)
 
 template <class Json> std::string deliver_script(std::string_view event, const Json& payload)
 {
-    return "window.__HOST__&&window.__HOST__.event.__deliver(" + script_literal(nlohmann::json(std::string(event)))
-        + "," + script_literal(payload) + ");";
+    return "window.__HOST__&&window.__HOST__.event.__deliver("
+        + script_literal(nlohmann::json(std::string(event))) + "," + script_literal(payload) + ");";
 }
 
 } // namespace

@@ -19,8 +19,7 @@ void report_escaped_exception(const char* what, const char* message);
 
 // Any thread. Runs `work`, writing an escaping exception to standard error as one line headed
 // `what`, so that none unwinds into a GLib loop, a pool or the engine.
-template <class F>
-void call_guarded(const char* what, F&& work)
+template <class F> void call_guarded(const char* what, F&& work)
 {
     try {
         work();

@@ -186,7 +186,8 @@ std::expected<std::optional<KeptFile>, std::string> PrivateDir::create_new(
     std::string_view name, std::string_view content) const
 {
     // O_EXCL also refuses an existing symbolic link, dangling or not.
-    Fd fd(::openat(m_fd, std::string(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    Fd fd(::openat(
+        m_fd, std::string(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         if (errno == EEXIST)
             return std::optional<KeptFile>();
@@ -288,8 +289,10 @@ std::optional<std::chrono::system_clock::time_point> PrivateDir::last_write_time
     struct stat info { };
     if (::fstatat(m_fd, std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
-    auto since_epoch = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
-    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch));
+    auto since_epoch
+        = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch));
 }
 
 bool PrivateDir::remove(std::string_view name) const
@@ -323,7 +326,8 @@ std::optional<std::string> PrivateDir::read(std::string_view name) const
 
 bool PrivateDir::replace(std::string_view name, std::string_view content) const
 {
-    Fd fd(::openat(m_fd, std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    Fd fd(::openat(
+        m_fd, std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0)
         return false;
     return write_all(fd.get(), content);
@@ -341,9 +345,11 @@ std::expected<void, std::string> PrivateDir::create_empty(std::string_view name,
     return {};
 }
 
-std::expected<void, std::string> PrivateDir::append(std::string_view name, std::span<const std::uint8_t> bytes) const
+std::expected<void, std::string> PrivateDir::append(
+    std::string_view name, std::span<const std::uint8_t> bytes) const
 {
-    Fd fd(::openat(m_fd, std::string(name).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    Fd fd(
+        ::openat(m_fd, std::string(name).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return std::unexpected(system_text(errno));
     struct stat info { };

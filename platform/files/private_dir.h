@@ -64,7 +64,8 @@ public:
     // what other users left in it while they could write there is removed. Fails with the
     // system's error text, or when the folder is a symbolic link, not a folder, belongs to
     // another user, or is shared by design (sticky, as the system's temporary folder is).
-    static std::expected<PrivateDir, std::string> open(const std::filesystem::path& path, CreateMissing create);
+    static std::expected<PrivateDir, std::string> open(
+        const std::filesystem::path& path, CreateMissing create);
 
     PrivateDir(PrivateDir&& other) noexcept;
     PrivateDir& operator=(PrivateDir&& other) noexcept;

@@ -21,8 +21,8 @@ std::expected<std::string, std::string> run_for_output(const std::vector<std::st
 {
     // A standard input pipe that gets no bytes and is then closed gives the child an empty input.
     auto child = start_child(argv,
-        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE
-            | G_SUBPROCESS_FLAGS_STDERR_PIPE));
+        GSubprocessFlags(
+            G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
     if (!child)
         return std::unexpected(std::move(child.error()));
 

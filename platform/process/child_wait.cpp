@@ -4,7 +4,8 @@
 
 namespace platform {
 
-std::expected<ChildEnd, std::string> run_child_to_end(const std::vector<std::string>& argv, GSubprocessFlags flags)
+std::expected<ChildEnd, std::string> run_child_to_end(
+    const std::vector<std::string>& argv, GSubprocessFlags flags)
 {
     auto child = start_child(argv, flags);
     if (!child)

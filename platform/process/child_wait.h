@@ -16,6 +16,7 @@ using ChildEnd = std::optional<int>;
 // Any thread; blocks until the child has ended, with no time limit. The wait iterates a
 // private context of its own, so an event loop of the calling thread handles nothing
 // meanwhile. The error is the system's text when the child could not be started or waited for.
-std::expected<ChildEnd, std::string> run_child_to_end(const std::vector<std::string>& argv, GSubprocessFlags flags);
+std::expected<ChildEnd, std::string> run_child_to_end(
+    const std::vector<std::string>& argv, GSubprocessFlags flags);
 
 } // namespace platform

@@ -102,7 +102,8 @@ std::string script_string_literal(std::string_view value)
     return out;
 }
 
-std::string fill_script_placeholder(std::string_view script, std::string_view placeholder, std::string_view value)
+std::string fill_script_placeholder(
+    std::string_view script, std::string_view placeholder, std::string_view value)
 {
     std::string text(script);
     if (auto at = text.find(placeholder); at != std::string::npos)

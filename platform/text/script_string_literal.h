@@ -18,6 +18,7 @@ std::string script_string_literal(std::string_view value);
 
 // Any thread. `script` with its first `placeholder` (written with its quotes, so that the text
 // is valid script either way) replaced by script_string_literal(value); unchanged without one.
-std::string fill_script_placeholder(std::string_view script, std::string_view placeholder, std::string_view value);
+std::string fill_script_placeholder(
+    std::string_view script, std::string_view placeholder, std::string_view value);
 
 } // namespace platform

@@ -35,7 +35,7 @@ public:
 };
 
 // Any thread. Connects to the store; fails when there is none to reach.
-std::expected<std::unique_ptr<VaultEntry>, VaultError> open_vault_entry(std::string_view service,
-                                                                         std::string_view account);
+std::expected<std::unique_ptr<VaultEntry>, VaultError> open_vault_entry(
+    std::string_view service, std::string_view account);
 
 } // namespace platform

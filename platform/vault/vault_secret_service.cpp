@@ -20,8 +20,7 @@ namespace {
 struct GObjectUnref {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
@@ -50,7 +49,14 @@ const SecretSchema* generic_schema()
             { "account", SECRET_SCHEMA_ATTRIBUTE_STRING },
             { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -119,8 +125,8 @@ public:
             return std::unexpected(*locked);
         std::string label = m_account + "." + m_service_name;
         GError* error = nullptr;
-        if (!secret_service_store_sync(m_service.get(), generic_schema(), attributes().get(), SECRET_COLLECTION_DEFAULT,
-                                       label.c_str(), value.get(), nullptr, &error))
+        if (!secret_service_store_sync(m_service.get(), generic_schema(), attributes().get(),
+                SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr, &error))
             return std::unexpected(error_from(error, "storing the vault entry failed"));
         return {};
     }
@@ -144,8 +150,8 @@ public:
 private:
     HashTablePtr attributes() const
     {
-        return HashTablePtr(secret_attributes_build(generic_schema(), "service", m_service_name.c_str(), "account",
-                                                    m_account.c_str(), nullptr));
+        return HashTablePtr(secret_attributes_build(
+            generic_schema(), "service", m_service_name.c_str(), "account", m_account.c_str(), nullptr));
     }
 
     // Every matching item of every collection, locked ones included, none of them unlocked.
@@ -153,8 +159,8 @@ private:
     {
         GError* error = nullptr;
         auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | extra);
-        GList* found = secret_service_search_sync(m_service.get(), generic_schema(), attributes().get(), flags,
-                                                  nullptr, &error);
+        GList* found = secret_service_search_sync(
+            m_service.get(), generic_schema(), attributes().get(), flags, nullptr, &error);
         if (error)
             return std::unexpected(error_from(error, "searching the vault failed"));
         return ItemList(found);
@@ -187,8 +193,8 @@ private:
     std::expected<bool, VaultError> default_collection_locked()
     {
         GError* error = nullptr;
-        GObjectPtr<SecretCollection> collection(
-            secret_collection_for_alias_sync(m_service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
+        GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
+            m_service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
         if (error)
             return std::unexpected(error_from(error, "finding the default collection failed"));
         return collection && secret_collection_get_locked(collection.get());
@@ -201,13 +207,16 @@ private:
 
 } // namespace
 
-std::expected<std::unique_ptr<VaultEntry>, VaultError> open_vault_entry(std::string_view service, std::string_view account)
+std::expected<std::unique_ptr<VaultEntry>, VaultError> open_vault_entry(
+    std::string_view service, std::string_view account)
 {
     GError* error = nullptr;
-    GObjectPtr<SecretService> connection(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
+    GObjectPtr<SecretService> connection(
+        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
     if (!connection)
         return std::unexpected(error_from(error, "the Secret Service cannot be reached"));
-    return std::make_unique<SecretServiceEntry>(std::move(connection), std::string(service), std::string(account));
+    return std::make_unique<SecretServiceEntry>(
+        std::move(connection), std::string(service), std::string(account));
 }
 
 } // namespace platform

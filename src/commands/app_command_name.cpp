@@ -42,7 +42,10 @@ constexpr bool table_follows_enum_order()
 }
 static_assert(table_follows_enum_order());
 
-constexpr std::string_view name_of(AppCommand command) { return commands[std::to_underlying(command)].name; }
+constexpr std::string_view name_of(AppCommand command)
+{
+    return commands[std::to_underlying(command)].name;
+}
 
 // The first pick is by length, so a name of any other length costs one switch and no byte
 // comparison; each length leaves one to four candidates.
@@ -88,6 +91,9 @@ std::optional<AppCommand> match_app_command(std::string_view name) noexcept
     }
 }
 
-std::string_view app_command_name(AppCommand command) noexcept { return name_of(command); }
+std::string_view app_command_name(AppCommand command) noexcept
+{
+    return name_of(command);
+}
 
 } // namespace shell

@@ -12,7 +12,8 @@
 namespace shell {
 
 // Any thread. The value, or nullopt once the call has been answered with the failure's text.
-template <class T> std::optional<T> value_or_reject(framework::CommandCall& call, std::expected<T, std::string> outcome)
+template <class T>
+std::optional<T> value_or_reject(framework::CommandCall& call, std::expected<T, std::string> outcome)
 {
     if (!outcome) {
         call.reply.reject(std::move(outcome.error()));

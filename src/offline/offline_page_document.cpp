@@ -2,8 +2,8 @@
 
 #include "page_scripts.h"
 #include "platform/text/html_escape.h"
-#include "src/offline/page_template.h"
 #include "platform/text/script_string_literal.h"
+#include "src/offline/page_template.h"
 
 #include <array>
 
@@ -33,7 +33,8 @@ std::string offline_status_text(int web_error_status)
     return "\u06a9\u062f\u0650 \u062e\u0637\u0627 \u00b7 error " + std::to_string(web_error_status);
 }
 
-std::string offline_page_document(std::string_view title, int web_error_status, std::string_view retry_address)
+std::string offline_page_document(
+    std::string_view title, int web_error_status, std::string_view retry_address)
 {
     std::string escaped_title = platform::html_escape(title);
     std::string escaped_status = platform::html_escape(offline_status_text(web_error_status));

@@ -20,6 +20,7 @@ std::string offline_status_text(int web_error_status);
 // loaded from text out of the session history, so the entry that a replace would take is the
 // page shown before the failure. Assigning leaves the history as it was before the failure, with
 // the retried page after it, and the offline page in no entry of its own.
-std::string offline_page_document(std::string_view title, int web_error_status, std::string_view retry_address);
+std::string offline_page_document(
+    std::string_view title, int web_error_status, std::string_view retry_address);
 
 } // namespace shell

@@ -2,11 +2,10 @@
 
 #include "platform/process/child_output.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <charconv>
 #include <cstdint>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace shell {
 

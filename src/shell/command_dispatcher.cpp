@@ -2,13 +2,13 @@
 
 #include "src/commands/app_command_name.h"
 #include "src/shell/app_ready_command.h"
-#include "src/windows/other_instances.h"
-#include "src/windows/panel_window.h"
-#include "src/speech/speech_commands.h"
-#include "src/update/update_commands.h"
-#include "src/windows/window_commands.h"
 #include "src/signin/gate_commands.h"
 #include "src/signin/signin_commands.h"
+#include "src/speech/speech_commands.h"
+#include "src/update/update_commands.h"
+#include "src/windows/other_instances.h"
+#include "src/windows/panel_window.h"
+#include "src/windows/window_commands.h"
 
 #include <exception>
 

@@ -2,11 +2,10 @@
 
 #include "platform/process/broken_invariant.h"
 
-#include <pthread.h>
-
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <pthread.h>
 #include <string>
 
 namespace shell {
@@ -30,7 +29,8 @@ void* build_context(void* argument)
     } catch (const std::exception& error) {
         // The builder has no failure of its own beyond running out of memory; the main thread
         // never resumes after this.
-        platform::abort_on_broken_invariant(std::string("failed to build the application context: ") + error.what());
+        platform::abort_on_broken_invariant(
+            std::string("failed to build the application context: ") + error.what());
     }
     return nullptr;
 }
@@ -48,7 +48,8 @@ config::AppContext build_app_context_on_own_thread(config::EmbeddedAssets assets
         error = pthread_create(&thread, &attributes, build_context, &job);
     pthread_attr_destroy(&attributes);
     if (error != 0)
-        platform::abort_on_broken_invariant(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
+        platform::abort_on_broken_invariant(
+            std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
     pthread_join(thread, nullptr);
     return std::move(*job.context);
 }

@@ -23,6 +23,7 @@ struct MainWindowTexts {
 
 // Any thread. The options of the main window: hidden, maximized, 1280 by 800 with a minimum
 // of 480 by 360, and its two start scripts.
-framework::WindowOptions main_window_options(framework::WindowLocation location, const MainWindowTexts& texts);
+framework::WindowOptions main_window_options(
+    framework::WindowLocation location, const MainWindowTexts& texts);
 
 } // namespace shell

@@ -1,16 +1,15 @@
 #include "src/shell/run_shell.h"
 
 #include "platform/process/broken_invariant.h"
-#include "src/shell/display_name.h"
 #include "src/commands/panel_address.h"
+#include "src/shell/display_name.h"
 #include "src/shell/shell_application.h"
 #include "src/shell/signin_modes.h"
 #include "src/shell/web_engine_switches.h"
 
-#include <glib.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <glib.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +27,8 @@ std::vector<std::string_view> read_command_line(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         if (!g_utf8_validate(argv[i], -1, nullptr)) {
             std::unique_ptr<char, decltype(&g_free)> shown(g_strescape(argv[i], nullptr), g_free);
-            platform::abort_on_broken_invariant(std::string("command-line argument is not valid Unicode: \"")
-                + shown.get() + "\"");
+            platform::abort_on_broken_invariant(
+                std::string("command-line argument is not valid Unicode: \"") + shown.get() + "\"");
         }
         arguments.emplace_back(argv[i]);
     }
@@ -61,7 +60,8 @@ void run_shell(int argc, char** argv)
 
     auto application = build_shell_application(std::move(title), panel_address);
     if (!application)
-        platform::abort_on_broken_invariant("error while running kavel desktop shell: " + application.error());
+        platform::abort_on_broken_invariant(
+            "error while running kavel desktop shell: " + application.error());
     auto code = application->run();
     if (!code)
         platform::abort_on_broken_invariant("Failed to setup app: " + code.error());

@@ -1,21 +1,21 @@
 #include "src/shell/setup_shell.h"
 
 #include "config/installer_registry_keys.h"
-#include "src/shell/boot_language.h"
 #include "platform/process/broken_invariant.h"
 #include "platform/process/detached_thread.h"
-#include "src/shell/display_name.h"
-#include "src/update/download_slot.h"
-#include "src/shell/main_window.h"
 #include "src/offline/offline_page.h"
+#include "src/shell/boot_language.h"
+#include "src/shell/display_name.h"
+#include "src/shell/main_window.h"
 #include "src/signin/gate_fallback.h"
 #include "src/signin/shared_session_start.h"
 #include "src/signin/signout_watch.h"
+#include "src/update/download_slot.h"
 
 namespace shell {
 
-std::expected<void, std::string> setup_shell(framework::AppHandle app, std::string title,
-    const std::string& panel_address)
+std::expected<void, std::string> setup_shell(
+    framework::AppHandle app, std::string title, const std::string& panel_address)
 {
     // A slot registered before keeps its place; the new one is dropped.
     app.manage(DownloadSlot {});
@@ -29,7 +29,9 @@ std::expected<void, std::string> setup_shell(framework::AppHandle app, std::stri
     std::string boot_language = read_boot_language(config::installer_registry_keys(app.config()));
 
     auto window = app.create_window(main_window_options(std::move(*location),
-        { .title = std::move(title), .panel_address = panel_address, .boot_language = std::move(boot_language) }));
+        { .title = std::move(title),
+            .panel_address = panel_address,
+            .boot_language = std::move(boot_language) }));
     if (!window)
         return std::unexpected(std::move(window.error()));
     framework::Window main_window = std::move(*window);
@@ -39,7 +41,8 @@ std::expected<void, std::string> setup_shell(framework::AppHandle app, std::stri
 
     if (shared_signin_enabled()) {
         register_signout_focus_listener(main_window, panel_address);
-        platform::spawn_detached_thread([main_window, panel_address] { shared_signin_poller(main_window, panel_address); });
+        platform::spawn_detached_thread(
+            [main_window, panel_address] { shared_signin_poller(main_window, panel_address); });
     }
 
     platform::spawn_detached_thread([main_window] { gate_watchdog(main_window); });

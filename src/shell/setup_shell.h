@@ -12,7 +12,7 @@ namespace shell {
 
 // Main thread, once, before any window of the shell exists. It may hold the thread for the
 // shared sign-in start and for each `reg` run. The failure is the main window's build error.
-std::expected<void, std::string> setup_shell(framework::AppHandle app, std::string title,
-    const std::string& panel_address);
+std::expected<void, std::string> setup_shell(
+    framework::AppHandle app, std::string title, const std::string& panel_address);
 
 } // namespace shell

@@ -19,8 +19,8 @@ framework::AppBuilder shell_app_builder(std::string title, const std::string& pa
     return builder;
 }
 
-std::expected<framework::Application, std::string> build_shell_application(std::string title,
-    const std::string& panel_address)
+std::expected<framework::Application, std::string> build_shell_application(
+    std::string title, const std::string& panel_address)
 {
     framework::AppBuilder builder = shell_app_builder(std::move(title), panel_address);
     config::AppContext context = build_app_context_on_own_thread(config::builtin_assets());

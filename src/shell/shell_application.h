@@ -18,7 +18,7 @@ framework::AppBuilder shell_app_builder(std::string title, const std::string& pa
 // Main thread (it becomes the application's main thread). Builds the context on a thread of
 // its own and waits for it. `panel_address` is held by reference by the setup step, so it must
 // outlive the application's event loop. The error is the framework's description.
-std::expected<framework::Application, std::string> build_shell_application(std::string title,
-    const std::string& panel_address);
+std::expected<framework::Application, std::string> build_shell_application(
+    std::string title, const std::string& panel_address);
 
 } // namespace shell

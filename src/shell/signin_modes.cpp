@@ -37,7 +37,8 @@ int run_sign_out()
         write_line(stderr, "shared sign-in: sign-out failed (" + std::string(outcome.error().word()) + ")\n");
         return 2;
     }
-    write_line(stdout, std::string("shared sign-in: signed out (") + (*outcome ? "record removed" : "no record") + ")\n");
+    write_line(stdout,
+        std::string("shared sign-in: signed out (") + (*outcome ? "record removed" : "no record") + ")\n");
     return 0;
 }
 

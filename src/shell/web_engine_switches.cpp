@@ -15,8 +15,8 @@ void set_if_absent(const char* name)
 {
     // Without overwriting, setenv keeps a value that is present, the empty one included.
     if (::setenv(name, "1", 0) != 0)
-        platform::abort_on_broken_invariant(std::string("failed to set environment variable `") + name + "` to `1`: "
-            + std::strerror(errno));
+        platform::abort_on_broken_invariant(
+            std::string("failed to set environment variable `") + name + "` to `1`: " + std::strerror(errno));
 }
 
 } // namespace

@@ -9,10 +9,9 @@
 #include "src/signin/signed_out_stamp.h"
 #include "src/signin/signin_log.h"
 
-#include <glib.h>
-
 #include <cstdlib>
 #include <expected>
+#include <glib.h>
 
 namespace shell {
 
@@ -32,8 +31,8 @@ ResumeError resume_error_of(shared_signin::SharedSignin& signin, ReplyError erro
 
 // Under the device lock: rotate the shared record's refresh token, then mint a ticket with the
 // new access token, which is dropped afterwards and never stored.
-std::expected<std::string, ResumeError> hand_off_shared_record(shared_signin::SharedSignin& signin,
-    std::string_view panel_address)
+std::expected<std::string, ResumeError> hand_off_shared_record(
+    shared_signin::SharedSignin& signin, std::string_view panel_address)
 {
     auto record = shared_signin::read_shared_record(signin);
     if (!record)

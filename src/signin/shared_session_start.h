@@ -17,10 +17,10 @@ bool shared_signin_enabled();
 // Why the start gave no hand-off address.
 enum class ResumeError : std::uint8_t {
     NoRecord, // the vault holds no valid shared record
-    Refused,  // the platform refused the refresh or the ticket mint; the record is deleted
-    Offline,  // the refresh or the ticket mint failed in any other way; the record stays
-    Busy,     // the device lock was not taken; the vault was not read
-    NoVault,  // the vault could not be read or written, or the rotated record would be invalid
+    Refused, // the platform refused the refresh or the ticket mint; the record is deleted
+    Offline, // the refresh or the ticket mint failed in any other way; the record stays
+    Busy, // the device lock was not taken; the vault was not read
+    NoVault, // the vault could not be read or written, or the rotated record would be invalid
 };
 
 // Any thread. The word of the start's failure line: "no-record", "refused", "offline", "busy"

@@ -4,7 +4,10 @@ namespace shell {
 
 std::atomic<std::int64_t> LAST_SEEN_SIGNED_OUT_AT { 0 };
 
-void mark_signed_out_seen(std::int64_t marker) { LAST_SEEN_SIGNED_OUT_AT.exchange(marker); }
+void mark_signed_out_seen(std::int64_t marker)
+{
+    LAST_SEEN_SIGNED_OUT_AT.exchange(marker);
+}
 
 bool claim_new_sign_out(std::int64_t marker)
 {

@@ -58,7 +58,8 @@ void signin_blocking_call(const framework::Runtime& runtime, SigninOutcomeHandle
         then(false);
         return;
     }
-    run_signin_job(runtime, [state_dir = shared_signin::signin_state_dir()] { return signin_forget_job(state_dir); },
+    run_signin_job(
+        runtime, [state_dir = shared_signin::signin_state_dir()] { return signin_forget_job(state_dir); },
         std::move(then));
 }
 
@@ -83,8 +84,12 @@ void write_shared_record(framework::CommandCall& call, RecordSource source)
     }
     auto state_dir = shared_signin::signin_state_dir();
     SigninJob job = source == RecordSource::AccessToken
-        ? SigninJob([state_dir, token = std::move(*secret)]() mutable { return signin_mint_job(state_dir, std::move(token)); })
-        : SigninJob([state_dir, ticket = std::move(*secret)]() mutable { return signin_adopt_job(state_dir, std::move(ticket)); });
+        ? SigninJob([state_dir, token = std::move(*secret)]() mutable {
+              return signin_mint_job(state_dir, std::move(token));
+          })
+        : SigninJob([state_dir, ticket = std::move(*secret)]() mutable {
+              return signin_adopt_job(state_dir, std::move(ticket));
+          });
     run_signin_job(call.app.runtime(), std::move(job),
         [reply = std::move(call.reply)](SigninOutcome outcome) mutable { reply_outcome(reply, outcome); });
 }
@@ -117,9 +122,15 @@ void kavel_signin_state(framework::CommandCall& call)
     call.reply.resolve({ { "signed_in", signed_in } });
 }
 
-void kavel_signin_mint(framework::CommandCall& call) { write_shared_record(call, RecordSource::AccessToken); }
+void kavel_signin_mint(framework::CommandCall& call)
+{
+    write_shared_record(call, RecordSource::AccessToken);
+}
 
-void kavel_signin_share(framework::CommandCall& call) { write_shared_record(call, RecordSource::Ticket); }
+void kavel_signin_share(framework::CommandCall& call)
+{
+    write_shared_record(call, RecordSource::Ticket);
+}
 
 void kavel_signin_forget(framework::CommandCall& call)
 {

@@ -29,12 +29,14 @@ bool check_signed_out_elsewhere(framework::Window& main_window, const std::strin
     return main_window.url().has_value();
 }
 
-framework::WindowEventListener signout_focus_listener(framework::Window main_window, std::string panel_address)
+framework::WindowEventListener signout_focus_listener(
+    framework::Window main_window, std::string panel_address)
 {
-    return [main_window, panel_address = std::move(panel_address)](const framework::WindowEvent& event) mutable {
-        if (event.kind == framework::WindowEventKind::Focused)
-            (void)check_signed_out_elsewhere(main_window, panel_address);
-    };
+    return
+        [main_window, panel_address = std::move(panel_address)](const framework::WindowEvent& event) mutable {
+            if (event.kind == framework::WindowEventKind::Focused)
+                (void)check_signed_out_elsewhere(main_window, panel_address);
+        };
 }
 
 void register_signout_focus_listener(framework::Window main_window, std::string panel_address)

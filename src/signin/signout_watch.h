@@ -17,7 +17,8 @@ bool check_signed_out_elsewhere(framework::Window& main_window, const std::strin
 
 // Any thread. The listener for the main window's events: gaining focus runs the check, every
 // other event is ignored. It keeps its own window handle and copy of the address.
-framework::WindowEventListener signout_focus_listener(framework::Window main_window, std::string panel_address);
+framework::WindowEventListener signout_focus_listener(
+    framework::Window main_window, std::string panel_address);
 
 // Main thread, from the setup step. Registers the focus listener on the main window; a failure
 // to register leaves the window without it.

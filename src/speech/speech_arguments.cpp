@@ -41,9 +41,11 @@ std::vector<std::string> cancel_command()
     return { std::string(SPEECH_CLIENT), "-C" };
 }
 
-std::vector<std::string> speak_command(std::string_view text, const std::optional<std::string>& lang, float rate)
+std::vector<std::string> speak_command(
+    std::string_view text, const std::optional<std::string>& lang, float rate)
 {
-    std::vector<std::string> argv { std::string(SPEECH_CLIENT), "-r", std::to_string(speech_rate_number(rate)) };
+    std::vector<std::string> argv { std::string(SPEECH_CLIENT), "-r",
+        std::to_string(speech_rate_number(rate)) };
     if (lang) {
         argv.emplace_back("-l");
         argv.emplace_back(language_prefix(*lang));

@@ -35,6 +35,7 @@ std::vector<std::string> probe_command();
 std::vector<std::string> cancel_command();
 // `spd-say -r <rate> [-l <prefix>] -- <text>`. The "--" ends the client's options, so that a
 // text beginning with "-" is spoken rather than read as an option of the client.
-std::vector<std::string> speak_command(std::string_view text, const std::optional<std::string>& lang, float rate);
+std::vector<std::string> speak_command(
+    std::string_view text, const std::optional<std::string>& lang, float rate);
 
 } // namespace shell

@@ -1,9 +1,9 @@
 #include "src/speech/speech_commands.h"
 
 #include "framework/command_args.h"
-#include "platform/text/unicode_whitespace.h"
 #include "platform/process/child_start.h"
 #include "platform/process/child_wait.h"
+#include "platform/text/unicode_whitespace.h"
 #include "src/speech/speech_arguments.h"
 
 namespace shell {
@@ -56,7 +56,8 @@ std::expected<void, std::string> speak(const SpeakRequest& request)
     if (platform::trim_unicode_whitespace(piece).empty())
         return {};
     cancel_speech();
-    auto speaking = platform::start_child(speak_command(piece, request.lang, request.rate.value_or(1.0f)), DISCARD_OUTPUT);
+    auto speaking = platform::start_child(
+        speak_command(piece, request.lang, request.rate.value_or(1.0f)), DISCARD_OUTPUT);
     if (!speaking)
         return std::unexpected(std::move(speaking.error()));
     // The speech is not waited for. Letting go of the handle leaves the client running; GLib

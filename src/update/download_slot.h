@@ -22,11 +22,13 @@ class DownloadSlot {
 public:
     DownloadSlot() = default;
     // Moving is for handing a new slot to the application's state before anybody shares it.
-    DownloadSlot(DownloadSlot&& other) noexcept : m_progress(other.take()) { }
+    DownloadSlot(DownloadSlot&& other) noexcept
+        : m_progress(other.take())
+    {
+    }
     DownloadSlot& operator=(DownloadSlot&&) = delete;
 
-    template <class F>
-    decltype(auto) with_lock(F&& use)
+    template <class F> decltype(auto) with_lock(F&& use)
     {
         std::lock_guard lock(m_mutex);
         return use(m_progress);

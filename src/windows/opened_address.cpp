@@ -4,8 +4,8 @@
 
 namespace shell {
 
-std::expected<OpenedAddress, std::string> check_opened_address(std::string_view address,
-    const OpenedAddressRefusals& refusals)
+std::expected<OpenedAddress, std::string> check_opened_address(
+    std::string_view address, const OpenedAddressRefusals& refusals)
 {
     auto panel = platform::parse_url(builtin_panel_address());
     if (!panel)

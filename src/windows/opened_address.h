@@ -24,7 +24,7 @@ struct OpenedAddress {
 };
 
 // Any thread. Both addresses parsed, or the refusal's text.
-std::expected<OpenedAddress, std::string> check_opened_address(std::string_view address,
-    const OpenedAddressRefusals& refusals);
+std::expected<OpenedAddress, std::string> check_opened_address(
+    std::string_view address, const OpenedAddressRefusals& refusals);
 
 } // namespace shell

@@ -1,11 +1,11 @@
 #include "src/windows/panel_window.h"
 
 #include "framework/command_args.h"
-#include "src/windows/bridge_and_guard_script.h"
+#include "platform/text/script_string_literal.h"
 #include "src/commands/command_failure.h"
 #include "src/commands/command_task.h"
+#include "src/windows/bridge_and_guard_script.h"
 #include "src/windows/opened_address.h"
-#include "platform/text/script_string_literal.h"
 #include "src/windows/window_label.h"
 #include "src/windows/window_size.h"
 
@@ -65,7 +65,8 @@ void open_window_task(framework::CommandCall& call)
         call.reply.resolve(nullptr);
         return;
     }
-    auto built = value_or_reject(call, call.app.create_window(panel_window_options(request, checked->panel.href())));
+    auto built
+        = value_or_reject(call, call.app.create_window(panel_window_options(request, checked->panel.href())));
     if (!built)
         return;
     // The window manager may have given the focus elsewhere while the window was mapped.
@@ -84,7 +85,8 @@ std::string panel_window_start_script(std::string_view builtin_panel_href)
     return script;
 }
 
-framework::WindowOptions panel_window_options(const PanelWindowRequest& request, std::string_view builtin_panel_href)
+framework::WindowOptions panel_window_options(
+    const PanelWindowRequest& request, std::string_view builtin_panel_href)
 {
     framework::WindowOptions options;
     options.label = request.label;

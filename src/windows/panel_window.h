@@ -26,7 +26,8 @@ struct PanelWindowRequest {
 
 // Any thread. A visible, framed, resizable window that takes the input focus, placed by the
 // system, sized within the new-window range, titled "کاول" unless a title was given.
-framework::WindowOptions panel_window_options(const PanelWindowRequest& request, std::string_view builtin_panel_href);
+framework::WindowOptions panel_window_options(
+    const PanelWindowRequest& request, std::string_view builtin_panel_href);
 
 // Main thread. Starts the command as a task; it answers null, "kavel_open_window: no panel
 // address", "kavel_open_window: bad address", "kavel_open_window: foreign host refused", or the

@@ -11,7 +11,8 @@ framework::Size clamped_size(const RequestedSize& requested, const SizeRange& ra
 {
     return {
         std::clamp(requested.width.value_or(range.fallback.width), range.minimum.width, range.maximum.width),
-        std::clamp(requested.height.value_or(range.fallback.height), range.minimum.height, range.maximum.height),
+        std::clamp(
+            requested.height.value_or(range.fallback.height), range.minimum.height, range.maximum.height),
     };
 }
 

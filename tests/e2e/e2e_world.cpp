@@ -1,8 +1,7 @@
 #include "tests/e2e/e2e_world.h"
 
-#include <glib.h>
-
 #include <cstdlib>
+#include <glib.h>
 #include <sys/stat.h>
 
 E2eWorld::E2eWorld()
@@ -10,8 +9,8 @@ E2eWorld::E2eWorld()
     for (const char* folder : { "home", "config", "data", "cache", "state", "runtime" })
         std::filesystem::create_directories(root() / folder);
     chmod((root() / "runtime").c_str(), 0700);
-    m_standin = standin::Standin::start(root() / "standin",
-        { panel_host, lookalike_prefix_host, lookalike_suffix_host, subdomain_host });
+    m_standin = standin::Standin::start(
+        root() / "standin", { panel_host, lookalike_prefix_host, lookalike_suffix_host, subdomain_host });
     // The main window's pages pass the sign-in wall unless a test asks for the platform's own
     // answer (no switch) or for a fault.
     if (m_standin)
@@ -62,12 +61,15 @@ void E2eWorld::give_reg(const std::string& output)
         "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
         "  printf 'WEBKIT_DISABLE_DMABUF_RENDERER=%s\\n' \"${WEBKIT_DISABLE_DMABUF_RENDERER-<unset>}\"\n"
         "  printf 'WEBKIT_DISABLE_COMPOSITING_MODE=%s\\n' \"${WEBKIT_DISABLE_COMPOSITING_MODE-<unset>}\"\n"
-        "} >> '" + log + "'\n"
-        "printf '%s' '" + output + "'\n");
+        "} >> '"
+            + log
+            + "'\n"
+              "printf '%s' '"
+            + output + "'\n");
 }
 
-std::optional<nlohmann::json> E2eWorld::wait_for_report(const std::function<bool(const nlohmann::json&)>& match,
-    std::chrono::milliseconds limit)
+std::optional<nlohmann::json> E2eWorld::wait_for_report(
+    const std::function<bool(const nlohmann::json&)>& match, std::chrono::milliseconds limit)
 {
     std::optional<nlohmann::json> found;
     m_standin->wait_for_report(
@@ -82,8 +84,8 @@ std::optional<nlohmann::json> E2eWorld::wait_for_report(const std::function<bool
     return found;
 }
 
-std::optional<nlohmann::json> E2eWorld::wait_for(const std::string& kind, const std::string& tag,
-    std::chrono::milliseconds limit)
+std::optional<nlohmann::json> E2eWorld::wait_for(
+    const std::string& kind, const std::string& tag, std::chrono::milliseconds limit)
 {
     return wait_for_report(
         [&](const nlohmann::json& report) {

@@ -8,13 +8,12 @@
 #include "tests/support/fake_program_folder.h"
 #include "tests/support/temp_folder.h"
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 

@@ -7,7 +7,6 @@
 #include "tests/e2e/x_windows.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace {
@@ -18,7 +17,10 @@ using nlohmann::json;
 const std::string mark = "document.documentElement.getAttribute('data-kv-wall')";
 const std::string not_own_page = "gate: not the application's own page";
 
-std::string calls_query(const json& calls) { return "calls=" + query_value(calls.dump()); }
+std::string calls_query(const json& calls)
+{
+    return "calls=" + query_value(calls.dump());
+}
 
 json both_gate_calls(const std::string& tag)
 {
@@ -66,8 +68,9 @@ TEST_F(Gate, OnlyTheMainWindowOnTheApplicationsOwnPageShowsIt)
             SCOPED_TRACE(other.label);
             auto opened = world.wait_for("call", other.label + "-open");
             ASSERT_TRUE(opened);
-            EXPECT_EQ(*opened, (json { { "kind", "call" }, { "tag", other.label + "-open" }, { "cmd", "kavel_gate_open" },
-                                   { "href", (*opened)["href"] }, { "ok", false }, { "error", other.error } }));
+            EXPECT_EQ(*opened,
+                (json { { "kind", "call" }, { "tag", other.label + "-open" }, { "cmd", "kavel_gate_open" },
+                    { "href", (*opened)["href"] }, { "ok", false }, { "error", other.error } }));
             auto shown = world.wait_for("call", other.label + "-show");
             ASSERT_TRUE(shown);
             EXPECT_EQ((*shown)["ok"], false);
@@ -90,9 +93,12 @@ TEST_F(Gate, OnlyTheMainWindowOnTheApplicationsOwnPageShowsIt)
         EXPECT_TRUE(shell::GATE_REPORTED.load());
 
         // Again and again: each answers null and the flag stays.
-        page_value(main, "(Promise.all([__HOST__.core.invoke('kavel_gate_show'), __HOST__.core.invoke('kavel_gate_open', { x: 1 })])"
-                         ".then((v) => { window.__kvAgain = v; }, (e) => { window.__kvAgain = String(e); }), true)");
-        EXPECT_EQ(wait_for_page_to_show(main, "window.__kvAgain", json { nullptr, nullptr }), (json { nullptr, nullptr }));
+        page_value(main,
+            "(Promise.all([__HOST__.core.invoke('kavel_gate_show'), __HOST__.core.invoke('kavel_gate_open', "
+            "{ x: 1 })])"
+            ".then((v) => { window.__kvAgain = v; }, (e) => { window.__kvAgain = String(e); }), true)");
+        EXPECT_EQ(wait_for_page_to_show(main, "window.__kvAgain", json { nullptr, nullptr }),
+            (json { nullptr, nullptr }));
         EXPECT_TRUE(shell::GATE_REPORTED.load());
         EXPECT_TRUE(main.requested_state().visible);
     });
@@ -121,8 +127,9 @@ TEST_F(Gate, FallbackShowsTheOfflineWallWhenNoGateCommandCameIn30Seconds)
         auto waited = std::chrono::steady_clock::now() - setup_end;
         EXPECT_GE(waited, 29500ms);
         EXPECT_LE(waited, 33s);
-        EXPECT_EQ(page_value(main, "[document.title, document.querySelector('main.c > h1').textContent, "
-                                   "window.__KV_GATE_FORCE_OFFLINE, location.href]"),
+        EXPECT_EQ(page_value(main,
+                      "[document.title, document.querySelector('main.c > h1').textContent, "
+                      "window.__KV_GATE_FORCE_OFFLINE, location.href]"),
             (json { "Worldloom", "Worldloom", true, stray }));
         EXPECT_TRUE(wait_for_viewable_window(getpid(), 10s));
         EXPECT_TRUE(main.requested_state().visible);
@@ -184,9 +191,13 @@ TEST_F(Gate, TheFallbackScriptCarriesAnyTitleAsText)
         ASSERT_TRUE(main.eval(shell::gate_fallback_script(title)));
         ASSERT_EQ(wait_for_page_to_show(main, mark, "offline"), "offline");
         const std::string same = " === " + json(title).dump();
-        EXPECT_EQ(page_value(main, "[document.querySelector('title').textContent" + same + ", "
-                                   "document.querySelector('main.c > h1').textContent" + same + ", "
-                                   "document.getElementById('x')]"),
+        EXPECT_EQ(page_value(main,
+                      "[document.querySelector('title').textContent" + same
+                          + ", "
+                            "document.querySelector('main.c > h1').textContent"
+                          + same
+                          + ", "
+                            "document.getElementById('x')]"),
             (json { true, true, nullptr }));
         // Told to stay offline, the wall did not ask again.
         EXPECT_EQ(world.standin().requests_to("/api/entitlements/me").size(), 1u);

@@ -8,10 +8,8 @@
 #include "tests/e2e/x_windows.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <thread>
+#include <unistd.h>
 
 namespace {
 

@@ -5,24 +5,21 @@
 
 #include "config/embedded_assets.h"
 #include "platform/url/url.h"
-#include "src/shell/context_thread.h"
 #include "src/offline/offline_page.h"
+#include "src/shell/context_thread.h"
 #include "src/shell/shell_application.h"
 #include "tests/e2e/e2e_world.h"
 #include "tests/e2e/page_value.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <webkit2/webkit2.h>
-
 #include <atomic>
 #include <cstdlib>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
 
 namespace {
 
@@ -109,7 +106,10 @@ const std::string page_snapshot = R"JS((() => {
   };
 })())JS";
 
-bool is_drawn(const json& page) { return page.value("href", "") == "about:blank" && page["heading"].is_string(); }
+bool is_drawn(const json& page)
+{
+    return page.value("href", "") == "about:blank" && page["heading"].is_string();
+}
 
 // An application of the shell's own context with one window "main" at `first` and the offline
 // page attached to it; `also` may then attach more to the window.
@@ -173,7 +173,8 @@ TEST(OfflinePageInProcess, TheMainWindowShowsItForAPanelPortWhereNothingListensA
         visible = window.is_visible().value_or(true);
         // The timer goes back to the panel address, which fails again and draws a new document.
         if (drawn && page_value(window, "window.__kvStray = 'first document'"))
-            drawn_again = wait_for_page_value(window, page_snapshot,
+            drawn_again = wait_for_page_value(
+                window, page_snapshot,
                 [](const json& page) { return is_drawn(page) && page["stray"].is_null(); }, 40s);
     });
 
@@ -185,7 +186,8 @@ TEST(OfflinePageInProcess, TheMainWindowShowsItForAPanelPortWhereNothingListensA
     EXPECT_EQ(page["heading"], "Worldloom");
     EXPECT_EQ(page["antenna"], "\U0001F4E1");
     EXPECT_EQ(page["notices"],
-        json::parse(R"([["", "به کارسازِ کاول دسترسی نیست. پیوندِ اینترنت را بررسی کنید؛ هر ده ثانیه خودمان دوباره می‌کوشیم."],
+        json::parse(
+            R"([["", "به کارسازِ کاول دسترسی نیست. پیوندِ اینترنت را بررسی کنید؛ هر ده ثانیه خودمان دوباره می‌کوشیم."],
                         ["en", "The Kavel server cannot be reached. Check the internet connection — we retry every 10 seconds."]])"));
     EXPECT_EQ(page["button"], "\u062f\u0648\u0628\u0627\u0631\u0647 \u0628\u06a9\u0648\u0634 \u00b7 Retry");
     // Nothing listens: the connection is refused.
@@ -250,7 +252,8 @@ TEST(OfflinePageInProcess, AHostileTitleAndAddressStayTextAndTheButtonGoesToTheA
     adopt_environment(world);
     LoopbackPort closed(LoopbackPort::Mode::Closed);
     const std::string first_address = world.origin() + "/app/first";
-    const std::string title = "Kavel </title><script>window.__kvStray='title'</script> & \"quoted\" &amp; <b>bold</b>";
+    const std::string title
+        = "Kavel </title><script>window.__kvStray='title'</script> & \"quoted\" &amp; <b>bold</b>";
     const std::string retry_address = world.origin()
         + "/app/probe?x=</script><script>window.__kvStray='address'</script>&q=\"'\\&amp;=1&line=\u2028";
     auto application = application_with_offline_page(
@@ -267,16 +270,21 @@ TEST(OfflinePageInProcess, AHostileTitleAndAddressStayTextAndTheButtonGoesToTheA
         if (!drawn)
             return;
         // With the timer stopped, only the button can navigate.
-        page_value(window, "for (let id = 1; id < 10000; ++id) clearInterval(id); document.getElementById('r').click(); true");
-        retried = world.wait_for_report(
-            [](const json& report) { return report.value("kind", "") == "globals" && report.value("page", "") == "probe"; });
-        history = wait_for_page_value(window, "({ href: location.href, length: history.length })",
-            [](const json& value) { return value.value("href", "").find("/app/probe") != std::string::npos; }, 30s);
+        page_value(window,
+            "for (let id = 1; id < 10000; ++id) clearInterval(id); document.getElementById('r').click(); "
+            "true");
+        retried = world.wait_for_report([](const json& report) {
+            return report.value("kind", "") == "globals" && report.value("page", "") == "probe";
+        });
+        history = wait_for_page_value(
+            window, "({ href: location.href, length: history.length })",
+            [](const json& value) { return value.value("href", "").find("/app/probe") != std::string::npos; },
+            30s);
         if (!history)
             return;
         page_value(window, "history.back(); true");
-        back = wait_for_page_value(window, "location.href",
-            [&](const json& href) { return href != (*history)["href"]; }, 30s);
+        back = wait_for_page_value(
+            window, "location.href", [&](const json& href) { return href != (*history)["href"]; }, 30s);
     });
 
     ASSERT_TRUE(drawn);
@@ -311,14 +319,15 @@ TEST(OfflinePageInProcess, ACancelledNavigationLeavesTheDocumentInPlace)
     const std::string silent_address = "https://localhost:" + std::to_string(silent.port()) + "/";
     std::vector<int> statuses;
     std::mutex statuses_mutex;
-    auto application = application_with_offline_page(world, framework::WindowLocation::external(first_address),
-        "Worldloom", world.builtin_panel_address(), [&](framework::Window& window) {
-            (void)window.on_load_failed([&](const framework::LoadFailure& failure) {
-                std::lock_guard lock(statuses_mutex);
-                statuses.push_back(failure.web_error_status);
-                return framework::LoadFailureAction::Default;
+    auto application
+        = application_with_offline_page(world, framework::WindowLocation::external(first_address),
+            "Worldloom", world.builtin_panel_address(), [&](framework::Window& window) {
+                (void)window.on_load_failed([&](const framework::LoadFailure& failure) {
+                    std::lock_guard lock(statuses_mutex);
+                    statuses.push_back(failure.web_error_status);
+                    return framework::LoadFailureAction::Default;
+                });
             });
-        });
     ASSERT_TRUE(application) << application.error();
 
     const std::string probe_address = world.origin() + "/app/probe";

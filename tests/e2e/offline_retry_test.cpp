@@ -26,7 +26,8 @@ TEST_F(OfflineRetry, ThePanelIsAskedAgainEveryTenSecondsUntilItAnswers)
             arrivals.push_back(std::chrono::steady_clock::now());
         std::this_thread::sleep_for(20ms);
     }
-    ASSERT_GE(arrivals.size(), 2u) << "the panel was not asked again; the shell wrote:\n" << shell->standard_error();
+    ASSERT_GE(arrivals.size(), 2u) << "the panel was not asked again; the shell wrote:\n"
+                                   << shell->standard_error();
     for (std::size_t i = 1; i < arrivals.size(); ++i) {
         SCOPED_TRACE(i);
         // Every 10 seconds: neither sooner nor later.

@@ -7,7 +7,10 @@ namespace {
 
 using PageCalls = ShellFixture;
 
-std::string calls_query(const nlohmann::json& calls) { return "calls=" + query_value(calls.dump()); }
+std::string calls_query(const nlohmann::json& calls)
+{
+    return "calls=" + query_value(calls.dump());
+}
 
 struct Expected {
     std::string tag;
@@ -61,7 +64,10 @@ TEST_F(PageCalls, FromTheMainWindowOnThePanelHost)
         { "missing", invalid + "command plugin:event|emit missing required key event" },
         { "wrong_type", invalid + "invalid type: integer `5`, expected a string" },
         { "null_required", invalid + "invalid type: null, expected a string" },
-        { "bytes", invalid + "command plugin:event|emit expected a value for key event but the IPC call used a bytes payload" },
+        { "bytes",
+            invalid
+                + "command plugin:event|emit expected a value for key event but the IPC call used a bytes "
+                  "payload" },
         { "deep", "invalid JSON in the call's body" },
         { "after_deep", std::nullopt },
         // Named as sent: decoded, the NUL kept.
@@ -109,10 +115,13 @@ TEST_F(PageCalls, PagesOnOtherHostsOfTheMainWindow)
         EXPECT_TRUE(found) << host << "\n" << shell->standard_error();
         return found.value_or(nlohmann::json::object());
     };
-    expect_outcome(on_host(E2eWorld::lookalike_prefix_host), { "prefix", "Command kavel_app_ready not allowed by ACL" });
-    expect_outcome(on_host(E2eWorld::lookalike_suffix_host), { "suffix", "Command kavel_app_ready not allowed by ACL" });
+    expect_outcome(
+        on_host(E2eWorld::lookalike_prefix_host), { "prefix", "Command kavel_app_ready not allowed by ACL" });
+    expect_outcome(
+        on_host(E2eWorld::lookalike_suffix_host), { "suffix", "Command kavel_app_ready not allowed by ACL" });
     // A subdomain of the maker's domain passes the access rules, but it is not the own page.
-    expect_outcome(on_host(E2eWorld::subdomain_host), { "subdomain", "ready: not the application's own page" });
+    expect_outcome(
+        on_host(E2eWorld::subdomain_host), { "subdomain", "ready: not the application's own page" });
 }
 
 TEST_F(PageCalls, AWrongInvokeKeyNeverSettlesAndWritesOneLine)

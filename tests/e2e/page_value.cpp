@@ -1,10 +1,9 @@
 #include "tests/e2e/page_value.h"
 
-#include <webkit2/webkit2.h>
-
 #include <future>
 #include <memory>
 #include <thread>
+#include <webkit2/webkit2.h>
 
 namespace {
 
@@ -29,8 +28,8 @@ void evaluated(GObject* source, GAsyncResult* result, gpointer data)
 
 } // namespace
 
-std::optional<nlohmann::json> page_value(framework::Window window, const std::string& expression,
-    std::chrono::milliseconds limit)
+std::optional<nlohmann::json> page_value(
+    framework::Window window, const std::string& expression, std::chrono::milliseconds limit)
 {
     // Shared with the engine's callback, which may come after this function has given up.
     auto answer = std::make_shared<Answer>();

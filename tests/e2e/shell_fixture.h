@@ -12,13 +12,14 @@ using namespace std::chrono_literals;
 
 class ShellFixture : public testing::Test {
 protected:
-    std::unique_ptr<ShellProcess> launch(const std::vector<std::string>& arguments = {},
-        const std::map<std::string, std::string>& extra = {})
+    std::unique_ptr<ShellProcess> launch(
+        const std::vector<std::string>& arguments = {}, const std::map<std::string, std::string>& extra = {})
     {
         auto environment = world.environment();
         for (const auto& [name, value] : extra)
             environment[name] = value;
-        auto shell = ShellProcess::start(test_support::build_folder() + "/kavel-worldloom-test", arguments, environment);
+        auto shell = ShellProcess::start(
+            test_support::build_folder() + "/kavel-worldloom-test", arguments, environment);
         EXPECT_TRUE(shell) << "the shell's test variant did not start";
         return shell;
     }
@@ -29,14 +30,16 @@ protected:
     {
         auto found = world.wait_for(kind, tag);
         EXPECT_TRUE(found) << "no " << kind << " " << tag << " report; the stand-in was asked for:\n"
-                           << requests_seen() << "the shell wrote:\n" << shell.standard_error();
+                           << requests_seen() << "the shell wrote:\n"
+                           << shell.standard_error();
         return found.value_or(nlohmann::json::object());
     }
     std::string requests_seen()
     {
         std::string seen;
         for (const auto& request : world.standin().requests())
-            seen += request.method + " " + request.header("Host") + " " + request.path + "?" + request.query + "\n";
+            seen += request.method + " " + request.header("Host") + " " + request.path + "?" + request.query
+                + "\n";
         return seen;
     }
     nlohmann::json first_page_globals(ShellProcess& shell) { return report(shell, "globals"); }

@@ -48,7 +48,10 @@ ShellProcess::~ShellProcess()
     g_object_unref(m_child);
 }
 
-int ShellProcess::pid() const { return m_pid; }
+int ShellProcess::pid() const
+{
+    return m_pid;
+}
 
 void ShellProcess::read_standard_error()
 {
@@ -92,8 +95,8 @@ std::string ShellProcess::standard_error() const
     return m_standard_error;
 }
 
-bool ShellProcess::wait_for_standard_error(const std::function<bool(const std::string&)>& match,
-    std::chrono::milliseconds limit)
+bool ShellProcess::wait_for_standard_error(
+    const std::function<bool(const std::string&)>& match, std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, limit, [&] { return match(m_standard_error); });

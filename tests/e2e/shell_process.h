@@ -3,11 +3,10 @@
 // The shell as a child process of the test: started with exactly the environment the test gives,
 // its standard error collected as it comes, and ended when the test is done with it.
 
-#include <gio/gio.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <gio/gio.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,16 +26,16 @@ struct ExitStatus {
 class ShellProcess {
 public:
     // `environment` is the child's whole environment. Null when the program cannot be started.
-    static std::unique_ptr<ShellProcess> start(const std::string& program, const std::vector<std::string>& arguments,
-        const std::map<std::string, std::string>& environment);
+    static std::unique_ptr<ShellProcess> start(const std::string& program,
+        const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment);
     ~ShellProcess();
 
     int pid() const;
     std::optional<ExitStatus> wait_for_exit(std::chrono::milliseconds limit);
     std::string standard_error() const;
     // Waits until the standard error collected so far satisfies `match`.
-    bool wait_for_standard_error(const std::function<bool(const std::string&)>& match,
-        std::chrono::milliseconds limit);
+    bool wait_for_standard_error(
+        const std::function<bool(const std::string&)>& match, std::chrono::milliseconds limit);
 
 private:
     ShellProcess() = default;

@@ -5,10 +5,8 @@
 #include "tests/e2e/shell_fixture.h"
 #include "tests/e2e/x_windows.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
-
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -64,7 +62,8 @@ TEST_F(ShellStart, AnArgumentThatIsNotUnicodeAbortsBeforeAnythingElse)
     ASSERT_TRUE(status);
     EXPECT_FALSE(status->exited);
     EXPECT_EQ(status->signal, SIGABRT);
-    EXPECT_EQ(shell->standard_error(), "command-line argument is not valid Unicode: \"https://kavel.localhost/\\377\\376\"\n");
+    EXPECT_EQ(shell->standard_error(),
+        "command-line argument is not valid Unicode: \"https://kavel.localhost/\\377\\376\"\n");
     EXPECT_EQ(world.reg_log(), "");
 }
 
@@ -75,7 +74,10 @@ struct PanelArgumentCase {
     std::function<std::string(const E2eWorld&)> expected;
 };
 
-void PrintTo(const PanelArgumentCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PanelArgumentCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PanelArgument : public ShellStart, public testing::WithParamInterface<PanelArgumentCase> { };
 
@@ -90,24 +92,29 @@ TEST_P(PanelArgument, FixesThePanelAddress)
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, PanelArgument,
-    testing::Values(
-        PanelArgumentCase { "another_path_and_query",
-            [](const E2eWorld& w) { return std::vector<std::string> { w.origin() + "/app/probe?x=1&y=%41" }; },
-            [](const E2eWorld& w) { return w.origin() + "/app/probe?x=1&y=%41"; } },
+    testing::Values(PanelArgumentCase { "another_path_and_query",
+                        [](const E2eWorld& w) {
+                            return std::vector<std::string> { w.origin() + "/app/probe?x=1&y=%41" };
+                        },
+                        [](const E2eWorld& w) { return w.origin() + "/app/probe?x=1&y=%41"; } },
         // A host typed in capitals is the panel host, and the address is kept in the parser's form.
         PanelArgumentCase { "host_in_capitals",
-            [](const E2eWorld& w) { return std::vector<std::string> { "https://KAVEL.LocalHost:" + w.port_text() + "/app/Probe" }; },
+            [](const E2eWorld& w) {
+                return std::vector<std::string> { "https://KAVEL.LocalHost:" + w.port_text() + "/app/Probe" };
+            },
             [](const E2eWorld& w) { return w.origin() + "/app/Probe"; } },
         // In the parser's form the window opens the page itself, not the built-in placeholder.
         PanelArgumentCase { "scheme_in_capitals_and_blanks",
             [](const E2eWorld& w) {
-                return std::vector<std::string> { "  HTTPS://kavel.localhost:" + w.port_text() + "/app/probe?x=1 \n" };
+                return std::vector<std::string> { "  HTTPS://kavel.localhost:" + w.port_text()
+                    + "/app/probe?x=1 \n" };
             },
             [](const E2eWorld& w) { return w.origin() + "/app/probe?x=1"; } },
         // The engine would drop the credentials, and the page would read them in its globals.
         PanelArgumentCase { "user_name_and_password",
             [](const E2eWorld& w) {
-                return std::vector<std::string> { "https://reader:secret@kavel.localhost:" + w.port_text() + "/app/probe" };
+                return std::vector<std::string> { "https://reader:secret@kavel.localhost:" + w.port_text()
+                    + "/app/probe" };
             },
             nullptr },
         // The access rules grant page calls to the web origin's own port only.
@@ -115,16 +122,20 @@ INSTANTIATE_TEST_SUITE_P(E2e, PanelArgument,
             [](const E2eWorld& w) {
                 int port = std::stoi(w.port_text());
                 int other = port < 65535 ? port + 1 : port - 1;
-                return std::vector<std::string> { "https://kavel.localhost:" + std::to_string(other) + "/app/probe" };
+                return std::vector<std::string> { "https://kavel.localhost:" + std::to_string(other)
+                    + "/app/probe" };
             },
             nullptr },
         PanelArgumentCase { "plain_http",
             [](const E2eWorld& w) {
-                return std::vector<std::string> { "http://" + std::string(E2eWorld::panel_host) + ":" + w.port_text() + "/app/probe" };
+                return std::vector<std::string> { "http://" + std::string(E2eWorld::panel_host) + ":"
+                    + w.port_text() + "/app/probe" };
             },
             nullptr },
         PanelArgumentCase { "subdomain",
-            [](const E2eWorld& w) { return std::vector<std::string> { w.origin(E2eWorld::subdomain_host) + "/app/probe" }; },
+            [](const E2eWorld& w) {
+                return std::vector<std::string> { w.origin(E2eWorld::subdomain_host) + "/app/probe" };
+            },
             nullptr },
         PanelArgumentCase { "lookalike",
             [](const E2eWorld& w) {
@@ -132,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(E2e, PanelArgument,
             },
             nullptr },
         PanelArgumentCase { "only_the_first_argument_counts",
-            [](const E2eWorld& w) { return std::vector<std::string> { "not an address", w.origin() + "/app/probe" }; },
+            [](const E2eWorld& w) {
+                return std::vector<std::string> { "not an address", w.origin() + "/app/probe" };
+            },
             nullptr }),
     [](const testing::TestParamInfo<PanelArgumentCase>& info) { return info.param.name; });
 

@@ -53,8 +53,9 @@ const json no_wall_traces { { "started", nullptr }, { "watch", nullptr }, { "cur
 // Types into the sign-in form and submits it as the user would.
 std::string submit_login(const std::string& user, const std::string& password)
 {
-    return "(document.getElementById('u').value = " + json(user).dump() + ", document.getElementById('p').value = "
-        + json(password).dump() + ", document.getElementById('f').requestSubmit(), document.getElementById('go').disabled)";
+    return "(document.getElementById('u').value = " + json(user).dump()
+        + ", document.getElementById('p').value = " + json(password).dump()
+        + ", document.getElementById('f').requestSubmit(), document.getElementById('go').disabled)";
 }
 
 class SigninWall : public testing::Test {
@@ -90,7 +91,9 @@ TEST_F(SigninWall, TheCurtainHidesThePageUntilThePlatformAnswers)
           mark: document.documentElement.getAttribute('data-kv-wall'),
         }))JS");
         ASSERT_TRUE(held);
-        EXPECT_EQ(*held, (json { { "started", true }, { "body", "hidden" }, { "background", "rgb(10, 16, 24)" }, { "mark", nullptr } }));
+        EXPECT_EQ(*held,
+            (json { { "started", true }, { "body", "hidden" }, { "background", "rgb(10, 16, 24)" },
+                { "mark", nullptr } }));
         EXPECT_FALSE(main.requested_state().visible);
         for (const auto& window : x_windows_of_process(getpid()))
             EXPECT_FALSE(window.viewable);
@@ -102,8 +105,10 @@ TEST_F(SigninWall, TheCurtainHidesThePageUntilThePlatformAnswers)
         EXPECT_EQ(ask.header("Authorization"), "");
 
         world.standin().set_fault("entitlements", "anyone");
-        EXPECT_EQ(wait_for_page_to_show(main, "getComputedStyle(document.body).visibility", "visible"), "visible");
-        EXPECT_EQ(page_value(main, "[document.title, document.querySelectorAll('style').length]"), (json { "Kavel", 0 }));
+        EXPECT_EQ(
+            wait_for_page_to_show(main, "getComputedStyle(document.body).visibility", "visible"), "visible");
+        EXPECT_EQ(page_value(main, "[document.title, document.querySelectorAll('style').length]"),
+            (json { "Kavel", 0 }));
         auto opened = shell.wait_for_call("kavel_gate_open");
         ASSERT_TRUE(opened);
         EXPECT_EQ(opened->label, "main");
@@ -129,31 +134,44 @@ TEST_F(SigninWall, ASignedOutSessionSignsInOnTheWallAndHandsTheSigninToTheShell)
         ASSERT_EQ(wait_for_page_to_show(main, mark, "signin"), "signin");
         auto wall = page_value(main, wall_view);
         ASSERT_TRUE(wall);
-        EXPECT_EQ(*wall, (json {
-            { "lang", "fa" }, { "dir", "rtl" }, { "title", "Worldloom" }, { "heading", "Worldloom" },
-            { "lead", signin_lead },
-            { "labels", json::array({ json::array({ "u", "نشانیِ رایانامه یا نامِ کاربری" }), json::array({ "p", "گذرواژه" }) }) },
-            { "inputs", json::array({ json::array({ "u", "text", "username", "email", true }),
-                            json::array({ "p", "password", "current-password", "", true }) }) },
-            { "button", { "go", "submit", "ورود" } },
-            { "message", { "alert", "" } },
-            { "form", "on" },
-            { "style", 1 },
-        })) << wall->dump();
+        EXPECT_EQ(*wall,
+            (json {
+                { "lang", "fa" },
+                { "dir", "rtl" },
+                { "title", "Worldloom" },
+                { "heading", "Worldloom" },
+                { "lead", signin_lead },
+                { "labels",
+                    json::array({ json::array({ "u", "نشانیِ رایانامه یا نامِ کاربری" }),
+                        json::array({ "p", "گذرواژه" }) }) },
+                { "inputs",
+                    json::array({ json::array({ "u", "text", "username", "email", true }),
+                        json::array({ "p", "password", "current-password", "", true }) }) },
+                { "button", { "go", "submit", "ورود" } },
+                { "message", { "alert", "" } },
+                { "form", "on" },
+                { "style", 1 },
+            }))
+            << wall->dump();
         // The wall has shown the hidden window through the gate.
         EXPECT_TRUE(shell.wait_for_call("kavel_gate_show"));
         EXPECT_TRUE(wait_for_viewable_window(getpid(), 10s));
         EXPECT_TRUE(shell.calls("kavel_gate_open").empty());
 
         // What the page's scripts add at the top level afterwards goes at once.
-        page_value(main, "(document.body.appendChild(document.createElement('div')), "
-                         "document.documentElement.appendChild(document.createElement('span')), true)");
-        EXPECT_EQ(page_value(main, "[document.body.children.length, document.documentElement.children.length]"), (json { 1, 2 }));
+        page_value(main,
+            "(document.body.appendChild(document.createElement('div')), "
+            "document.documentElement.appendChild(document.createElement('span')), true)");
+        EXPECT_EQ(
+            page_value(main, "[document.body.children.length, document.documentElement.children.length]"),
+            (json { 1, 2 }));
 
         EXPECT_EQ(page_value(main, submit_login("reader@kavel.test", "wrong")), true);
-        EXPECT_EQ(wait_for_page_to_show(main, "document.getElementById('m').textContent", "wrong email or password"),
+        EXPECT_EQ(wait_for_page_to_show(
+                      main, "document.getElementById('m').textContent", "wrong email or password"),
             "wrong email or password");
-        EXPECT_EQ(page_value(main, "[document.getElementById('go').disabled, " + mark + "]"), (json { false, "signin" }));
+        EXPECT_EQ(page_value(main, "[document.getElementById('go').disabled, " + mark + "]"),
+            (json { false, "signin" }));
 
         EXPECT_EQ(page_value(main, submit_login("  reader@kavel.test\t", " pass word ")), true);
         auto mint = shell.wait_for_call("kavel_signin_mint");
@@ -171,7 +189,8 @@ TEST_F(SigninWall, ASignedOutSessionSignsInOnTheWallAndHandsTheSigninToTheShell)
         EXPECT_EQ(ask.header("Authorization"), "Bearer " + token);
         EXPECT_NE(ask.header("Cookie").find("kavel_session="), std::string::npos);
         ASSERT_TRUE(shell.wait_for_call("kavel_gate_open"));
-        EXPECT_EQ(page_value(main, "[document.title, " + mark + ", " + stored_token + "]"), (json { "Kavel", nullptr, token }));
+        EXPECT_EQ(page_value(main, "[document.title, " + mark + ", " + stored_token + "]"),
+            (json { "Kavel", nullptr, token }));
 
         // The shell holds no shared sign-in yet: the page mints a ticket with its CSRF value.
         auto share = shell.wait_for_call("kavel_signin_share");
@@ -205,8 +224,11 @@ TEST_F(SigninWall, LoginOutcomes)
             SCOPED_TRACE(refusal.fault);
             world.standin().set_fault("login", refusal.fault);
             page_value(main, submit_login("reader@kavel.test", "wrong"));
-            EXPECT_EQ(wait_for_page_to_show(main, "document.getElementById('m').textContent", refusal.message), refusal.message);
-            EXPECT_EQ(page_value(main, "[document.getElementById('go').disabled, " + mark + "]"), (json { false, "signin" }));
+            EXPECT_EQ(
+                wait_for_page_to_show(main, "document.getElementById('m').textContent", refusal.message),
+                refusal.message);
+            EXPECT_EQ(page_value(main, "[document.getElementById('go').disabled, " + mark + "]"),
+                (json { false, "signin" }));
         }
 
         // A login reply without a token leaves the stored one alone and hands nothing over.
@@ -253,7 +275,9 @@ TEST_F(SigninWall, OnlyAWellFormedStoredTokenIsSent)
         std::size_t count = 1;
         for (const auto& c : cases) {
             SCOPED_TRACE(c.token.substr(0, 20));
-            page_value(main, "(localStorage.setItem('kavel.native.token', " + json(c.token).dump() + "), location.reload())");
+            page_value(main,
+                "(localStorage.setItem('kavel.native.token', " + json(c.token).dump()
+                    + "), location.reload())");
             auto ask = wait_for_ask(++count);
             EXPECT_EQ(ask.header("Authorization"), c.sent ? "Bearer " + c.token : "");
             // The next case begins in a document that has passed.
@@ -271,7 +295,10 @@ struct AskCase {
     bool given_up = false; // the wall comes when the ask limit runs out
 };
 
-void PrintTo(const AskCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const AskCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class AskFaults : public SigninWall, public testing::WithParamInterface<AskCase> { };
 
@@ -350,8 +377,11 @@ TEST_F(SigninWall, OnlyASuccessfulSignOutOfThePageIsHandedToTheShell)
     shell.run(page("signout"), [&](framework::AppHandle, framework::Window main) {
         ASSERT_TRUE(shell.wait_for_call("kavel_gate_open"));
         auto run_in_page = [&](const std::string& tag, const std::string& body) {
-            page_value(main, "((async () => {" + body + "})().then(() => 'done', (e) => String(e))"
-                ".then((v) => { window.__kvTest = " + json(tag).dump() + " + ':' + v; }), true)");
+            page_value(main,
+                "((async () => {" + body
+                    + "})().then(() => 'done', (e) => String(e))"
+                      ".then((v) => { window.__kvTest = "
+                    + json(tag).dump() + " + ':' + v; }), true)");
             std::string expected = tag + ":done";
             EXPECT_EQ(wait_for_page_to_show(main, "window.__kvTest", expected), expected);
         };
@@ -383,7 +413,8 @@ TEST_F(SigninWall, OnlyASuccessfulSignOutOfThePageIsHandedToTheShell)
         // A fourth would be one of the ignored requests, recorded before these.
         EXPECT_EQ(shell.calls("kavel_signin_forget_here").size(), 3u);
         EXPECT_EQ(shell.calls("kavel_signin_forget_here")[0].args, json::object());
-        EXPECT_EQ(page_value(main, "[window.fetch.__kvSignOut, XMLHttpRequest.prototype.__kvSignOut]"), (json { true, true }));
+        EXPECT_EQ(page_value(main, "[window.fetch.__kvSignOut, XMLHttpRequest.prototype.__kvSignOut]"),
+            (json { true, true }));
     });
 }
 
@@ -401,7 +432,8 @@ TEST_F(SigninWall, ThePagesSignOutBringsTheWindowBackToTheWall)
         page_value(main, "fetch('/api/auth/logout', { method: 'POST' })");
         ASSERT_TRUE(shell.wait_for_call("kavel_signin_forget_here"));
         // Cleared and sent to the built-in panel address, the window is signed out.
-        EXPECT_EQ(wait_for_page_to_show(main, "[location.href, " + mark + "]", json { world.builtin_panel_address(), "signin" }),
+        EXPECT_EQ(wait_for_page_to_show(main, "[location.href, " + mark + "]",
+                      json { world.builtin_panel_address(), "signin" }),
             (json { world.builtin_panel_address(), "signin" }));
         EXPECT_EQ(page_value(main, "[" + stored_token + ", document.cookie]"), (json { nullptr, "" }));
     });
@@ -575,9 +607,11 @@ TEST_F(SigninWall, DoesNotRunOnThePlaceholderPage)
     shell.run("HTTPS://kavel.localhost/app/x", [&](framework::AppHandle, framework::Window main) {
         const json loaded { "app:", "complete" };
         EXPECT_EQ(wait_for_page_to_show(main, "[location.protocol, document.readyState]", loaded), loaded);
-        EXPECT_EQ(page_value(main, "[window.__KV_GATE_TITLE, window.__KV_GATE_STARTED ?? null, "
-                                   "window.fetch.__kvSignOut ?? null, "
-                                   "[...document.querySelectorAll('style')].some((s) => s.textContent.includes('#0a1018'))]"),
+        EXPECT_EQ(
+            page_value(main,
+                "[window.__KV_GATE_TITLE, window.__KV_GATE_STARTED ?? null, "
+                "window.fetch.__kvSignOut ?? null, "
+                "[...document.querySelectorAll('style')].some((s) => s.textContent.includes('#0a1018'))]"),
             (json { "Worldloom", nullptr, nullptr, false }));
         EXPECT_EQ(asks(), 0u);
     });

@@ -1,7 +1,6 @@
 #include "src/commands/app_command_name.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -9,10 +8,23 @@ namespace {
 using shell::AppCommand;
 
 constexpr std::string_view all_names[] = {
-    "tts_available", "tts_speak", "tts_stop", "kavel_gate_open", "kavel_gate_show", "kavel_app_ready",
-    "kavel_window_ctl", "kavel_open_window", "kavel_open_app_window", "kavel_update_begin",
-    "kavel_update_chunk", "kavel_update_install", "kavel_signin_state", "kavel_signin_mint",
-    "kavel_signin_share", "kavel_signin_forget", "kavel_signin_forget_here",
+    "tts_available",
+    "tts_speak",
+    "tts_stop",
+    "kavel_gate_open",
+    "kavel_gate_show",
+    "kavel_app_ready",
+    "kavel_window_ctl",
+    "kavel_open_window",
+    "kavel_open_app_window",
+    "kavel_update_begin",
+    "kavel_update_chunk",
+    "kavel_update_install",
+    "kavel_signin_state",
+    "kavel_signin_mint",
+    "kavel_signin_share",
+    "kavel_signin_forget",
+    "kavel_signin_forget_here",
 };
 
 TEST(AppCommandName, EveryNameMatchesItsOwnCommandAndNoOther)
@@ -30,10 +42,24 @@ TEST(AppCommandName, NearMissesAreNotCommands)
 {
     const std::string with_nul("tts_stop\0", 9);
     std::string_view misses[] = {
-        "", "TTS_STOP", "Tts_stop", "tts_stop ", " tts_stop", "tts_sto", "tts_stopp", with_nul,
-        "kavel_app_read", "kavel_app_readY", "kavel_gate_opem", "kavel_signin_forget_her",
-        "kavel_signin_forget_here_", "veska_devtools", "veska_private_window", "veska_set_options",
-        "plugin:window|is_maximized", "kavel_update_chunk\n",
+        "",
+        "TTS_STOP",
+        "Tts_stop",
+        "tts_stop ",
+        " tts_stop",
+        "tts_sto",
+        "tts_stopp",
+        with_nul,
+        "kavel_app_read",
+        "kavel_app_readY",
+        "kavel_gate_opem",
+        "kavel_signin_forget_her",
+        "kavel_signin_forget_here_",
+        "veska_devtools",
+        "veska_private_window",
+        "veska_set_options",
+        "plugin:window|is_maximized",
+        "kavel_update_chunk\n",
     };
     for (std::string_view miss : misses) {
         SCOPED_TRACE(std::string(miss));

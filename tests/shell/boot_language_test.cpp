@@ -1,7 +1,6 @@
 #include "src/shell/boot_language.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -10,7 +9,8 @@ using shell::InstallerLanguage;
 
 TEST(BootLanguage, ReadsTheLastWordOfRegOutput)
 {
-    const std::string invalid_utf8 = "Installer Language REG_SZ 10\xff" "65";
+    const std::string invalid_utf8 = "Installer Language REG_SZ 10\xff"
+                                     "65";
     struct {
         std::string output;
         InstallerLanguage expected;
@@ -31,7 +31,8 @@ TEST(BootLanguage, ReadsTheLastWordOfRegOutput)
         { "35881", InstallerLanguage::Persian },
         { "", InstallerLanguage::None },
         { " \r\n\t ", InstallerLanguage::None },
-        { "ERROR: The system was unable to find the specified registry key or value.", InstallerLanguage::None },
+        { "ERROR: The system was unable to find the specified registry key or value.",
+            InstallerLanguage::None },
         { "0x429", InstallerLanguage::None },
         { "++1065", InstallerLanguage::None },
         { "+", InstallerLanguage::None },
@@ -43,11 +44,19 @@ TEST(BootLanguage, ReadsTheLastWordOfRegOutput)
         { "99999999999999999999", InstallerLanguage::None },
         { invalid_utf8, InstallerLanguage::None },
         // Unicode white space separates words too: NO-BREAK SPACE, IDEOGRAPHIC SPACE, NEL.
-        { "REG_SZ\xc2\xa0" "1065", InstallerLanguage::Persian },
-        { "1031\xe3\x80\x80" "1065\xe3\x80\x80", InstallerLanguage::Persian },
-        { "1065\xc2\x85" "1031", InstallerLanguage::Other },
+        { "REG_SZ\xc2\xa0"
+          "1065",
+            InstallerLanguage::Persian },
+        { "1031\xe3\x80\x80"
+          "1065\xe3\x80\x80",
+            InstallerLanguage::Persian },
+        { "1065\xc2\x85"
+          "1031",
+            InstallerLanguage::Other },
         // A word glued to the number by a character that is not white space spoils it.
-        { "REG_SZ\xe2\x80\x8b" "1065", InstallerLanguage::None },
+        { "REG_SZ\xe2\x80\x8b"
+          "1065",
+            InstallerLanguage::None },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -77,8 +86,9 @@ protected:
     void give_reg(const std::string& answers)
     {
         std::string log = programs.file("reg.log").string();
-        programs.add("reg", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + log + "'\necho -- >> '"
-                + log + "'\ncase \"$2\" in\n" + answers + "\nesac\n");
+        programs.add("reg",
+            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + log + "'\necho -- >> '" + log
+                + "'\ncase \"$2\" in\n" + answers + "\nesac\n");
     }
     std::string runs() const { return programs.read("reg.log"); }
 

@@ -1,5 +1,4 @@
 #include "platform/process/child_output.h"
-
 #include "tests/support/fake_program_folder.h"
 
 #include <gtest/gtest.h>

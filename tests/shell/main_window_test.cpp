@@ -1,5 +1,4 @@
 #include "src/shell/main_window.h"
-
 #include "src/signin/signin_wall_script.h"
 #include "src/windows/bridge_and_guard_script.h"
 
@@ -69,9 +68,12 @@ TEST(MainWindow, StartScriptsCarryTheValuesAsLiteralsBeforeTheScriptTexts)
             "window.__KV_PANEL_URL=\"https://kavel.ir/app/worldloom?standalone=1&sv=1.1.0.17\";\n"
             "window.__KV_BOOT_LANG=\"fa\";\n",
             "window.__KV_GATE_TITLE=\"Worldloom\";\n" },
-        { "", "", "", "window.__KV_PANEL_URL=\"\";\nwindow.__KV_BOOT_LANG=\"\";\n", "window.__KV_GATE_TITLE=\"\";\n" },
+        { "", "", "", "window.__KV_PANEL_URL=\"\";\nwindow.__KV_BOOT_LANG=\"\";\n",
+            "window.__KV_GATE_TITLE=\"\";\n" },
         // Nothing in a value can end the literal or the line it stands on.
-        { "a\"b\\c\nd\xe2\x80\xa8" "e", "https://kavel.ir/\"};alert(1);//", "en",
+        { "a\"b\\c\nd\xe2\x80\xa8"
+          "e",
+            "https://kavel.ir/\"};alert(1);//", "en",
             "window.__KV_PANEL_URL=\"https://kavel.ir/\\\"};alert(1);//\";\nwindow.__KV_BOOT_LANG=\"en\";\n",
             "window.__KV_GATE_TITLE=\"a\\\"b\\\\c\\nd\\u{2028}e\";\n" },
     };

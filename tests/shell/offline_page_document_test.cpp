@@ -1,6 +1,5 @@
-#include "src/offline/offline_page_document.h"
-
 #include "platform/text/html_escape.h"
+#include "src/offline/offline_page_document.h"
 
 #include <gtest/gtest.h>
 

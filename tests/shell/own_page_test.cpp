@@ -1,6 +1,5 @@
-#include "src/commands/own_page.h"
-
 #include "platform/url/url.h"
+#include "src/commands/own_page.h"
 #include "src/commands/panel_address.h"
 
 #include <gtest/gtest.h>

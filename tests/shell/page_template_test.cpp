@@ -1,8 +1,7 @@
 #include "src/offline/page_template.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -42,22 +42,28 @@ TEST_F(SharedSessionStart, EachOutcomeOfThePlatform)
     } cases[] = {
         { "no record", Seed::None, "", "", false, "no-record", VaultAfter::Empty, {} },
         { "damaged record", Seed::Damaged, "", "", false, "no-record", VaultAfter::Damaged, {} },
-        { "refresh 401", Seed::Valid, "refresh", "401", false, "refused", VaultAfter::Empty, { refresh_path } },
-        { "refresh 403", Seed::Valid, "refresh", "403", false, "refused", VaultAfter::Empty, { refresh_path } },
-        { "refresh 500", Seed::Valid, "refresh", "500", false, "offline", VaultAfter::Unchanged, { refresh_path } },
-        { "refresh dropped", Seed::Valid, "refresh", "drop", false, "offline", VaultAfter::Unchanged, { refresh_path } },
+        { "refresh 401", Seed::Valid, "refresh", "401", false, "refused", VaultAfter::Empty,
+            { refresh_path } },
+        { "refresh 403", Seed::Valid, "refresh", "403", false, "refused", VaultAfter::Empty,
+            { refresh_path } },
+        { "refresh 500", Seed::Valid, "refresh", "500", false, "offline", VaultAfter::Unchanged,
+            { refresh_path } },
+        { "refresh dropped", Seed::Valid, "refresh", "drop", false, "offline", VaultAfter::Unchanged,
+            { refresh_path } },
         { "refresh without a refresh token", Seed::Valid, "refresh", "mistyped-member", false, "offline",
             VaultAfter::Unchanged, { refresh_path } },
         // The rotated record would be invalid: the vault keeps the old one.
         { "refresh with a refresh token no record may hold", Seed::Valid, "refresh", "short-refresh-token",
             false, "no-vault", VaultAfter::Unchanged, { refresh_path } },
-        { "mint 403", Seed::Valid, "ticket", "403", false, "refused", VaultAfter::Empty, { refresh_path, ticket_path } },
+        { "mint 403", Seed::Valid, "ticket", "403", false, "refused", VaultAfter::Empty,
+            { refresh_path, ticket_path } },
         { "mint dropped", Seed::Valid, "ticket", "drop", false, "offline", VaultAfter::Rotated,
             { refresh_path, ticket_path } },
-        { "mint with a short ticket", Seed::Valid, "ticket", "short-ticket", false, "offline", VaultAfter::Rotated,
-            { refresh_path, ticket_path } },
+        { "mint with a short ticket", Seed::Valid, "ticket", "short-ticket", false, "offline",
+            VaultAfter::Rotated, { refresh_path, ticket_path } },
         { "lock held elsewhere", Seed::Valid, "", "", true, "busy", VaultAfter::Unchanged, {} },
-        { "hand-off", Seed::Valid, "", "", false, std::nullopt, VaultAfter::Rotated, { refresh_path, ticket_path } },
+        { "hand-off", Seed::Valid, "", "", false, std::nullopt, VaultAfter::Rotated,
+            { refresh_path, ticket_path } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,12 +105,14 @@ TEST_F(SharedSessionStart, EachOutcomeOfThePlatform)
             std::string prefix = standin().origin() + "/api/sso/session?ticket=";
             std::string next = "&next=%2Fapp%2Fprobe%3Fa%3D1%26b%3D%2Fc%23top";
             ASSERT_TRUE(address->starts_with(prefix) && address->ends_with(next)) << *address;
-            std::string ticket = address->substr(prefix.size(), address->size() - prefix.size() - next.size());
+            std::string ticket
+                = address->substr(prefix.size(), address->size() - prefix.size() - next.size());
             EXPECT_EQ(standin().signin_state().take_ticket(ticket), "u-start");
             // The ticket was minted with the access token of the refresh reply.
             auto mint = standin().requests_to(std::string(ticket_path));
             ASSERT_EQ(mint.size(), 1u);
-            EXPECT_EQ(standin().signin_state().user_of_access_token(mint[0].header("Authorization").substr(7)),
+            EXPECT_EQ(
+                standin().signin_state().user_of_access_token(mint[0].header("Authorization").substr(7)),
                 "u-start");
         }
 
@@ -172,7 +180,9 @@ TEST(SharedSigninSwitch, OffOnlyForATrimmedZero)
         { "false", true },
         { "1", true },
         { "0 0", true },
-        { "\xff" "0", true },
+        { "\xff"
+          "0",
+            true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.value));

@@ -14,14 +14,16 @@ namespace {
 
 using SharedSignin = SigninShellFixture;
 
-constexpr const char* wall_line = "[kavel-signin] signed out elsewhere: clearing this app's cookies and showing the sign-in wall\n";
+constexpr const char* wall_line
+    = "[kavel-signin] signed out elsewhere: clearing this app's cookies and showing the sign-in wall\n";
 
 // The n-th "globals" report of the page `page` (1 for the first).
 std::optional<nlohmann::json> nth_page_load(E2eWorld& world, const std::string& page, int n)
 {
     int seen = 0;
-    return world.wait_for_report(
-        [&](const nlohmann::json& r) { return r.value("kind", "") == "globals" && r.value("page", "") == page && ++seen == n; });
+    return world.wait_for_report([&](const nlohmann::json& r) {
+        return r.value("kind", "") == "globals" && r.value("page", "") == page && ++seen == n;
+    });
 }
 
 std::optional<std::string> session_user(E2eWorld& world, const standin::ReceivedRequest& request)
@@ -108,8 +110,8 @@ TEST_F(SharedSignin, ALaunchTakesOverTheSharedSessionUntilASignOutElsewhere)
     test_support::EnvironmentChanges signout_environment;
     for (const auto& [name, value] : signin_environment("00"))
         signout_environment[name] = value;
-    auto signout = test_support::run_process({ test_support::build_folder() + "/kavel-worldloom-test", "--kavel-signout" },
-        signout_environment);
+    auto signout = test_support::run_process(
+        { test_support::build_folder() + "/kavel-worldloom-test", "--kavel-signout" }, signout_environment);
     EXPECT_EQ(signout.exit_code, 0) << signout.err;
     EXPECT_EQ(signout.out, "shared sign-in: signed out (record removed)\n");
 
@@ -118,7 +120,8 @@ TEST_F(SharedSignin, ALaunchTakesOverTheSharedSessionUntilASignOutElsewhere)
     EXPECT_EQ((*back)["href"], world.builtin_panel_address());
     panel_loads = world.standin().requests_to("/app/worldloom");
     ASSERT_EQ(panel_loads.size(), 2u);
-    EXPECT_EQ(panel_loads[1].header("Cookie").find("kavel_session"), std::string::npos) << panel_loads[1].header("Cookie");
+    EXPECT_EQ(panel_loads[1].header("Cookie").find("kavel_session"), std::string::npos)
+        << panel_loads[1].header("Cookie");
     EXPECT_FALSE(stored_record());
 
     EXPECT_EQ(signin_lines(shell->standard_error()),
@@ -156,12 +159,9 @@ TEST_F(SharedSignin, CommandsFromThePanelPage)
         { "state", resolved({ { "signed_in", false } }) },
         { "mint_missing", rejected(invalid + "command kavel_signin_mint missing required key access") },
         { "mint_number", rejected(invalid + "invalid type: integer `5`, expected a string") },
-        { "mint_blank", rejected("bad-token") },
-        { "share_empty", rejected("bad-ticket") },
-        { "mint", resolved(true) },
-        { "state_after_mint", resolved({ { "signed_in", true } }) },
-        { "share", resolved(true) },
-        { "state_after_share", resolved({ { "signed_in", true } }) },
+        { "mint_blank", rejected("bad-token") }, { "share_empty", rejected("bad-ticket") },
+        { "mint", resolved(true) }, { "state_after_mint", resolved({ { "signed_in", true } }) },
+        { "share", resolved(true) }, { "state_after_share", resolved({ { "signed_in", true } }) },
         // kavel_signin_forget_here replies as its page is already being replaced, so whether
         // the page lives to report the reply is a race; its effects are checked below.
     };
@@ -218,7 +218,8 @@ TEST_F(SharedSignin, CallersThatAreNotTheOwnPage)
         { { "tag", "state" }, { "cmd", "kavel_signin_state" } },
         { { "tag", "mint" }, { "cmd", "kavel_signin_mint" }, { "args", { { "access", access } } } },
         { { "tag", "mint_missing" }, { "cmd", "kavel_signin_mint" }, { "args", nlohmann::json::object() } },
-        { { "tag", "share" }, { "cmd", "kavel_signin_share" }, { "args", { { "ticket", "tk-0123456789abcdef" } } } },
+        { { "tag", "share" }, { "cmd", "kavel_signin_share" },
+            { "args", { { "ticket", "tk-0123456789abcdef" } } } },
         { { "tag", "forget_here" }, { "cmd", "kavel_signin_forget_here" } },
         { { "tag", "forget" }, { "cmd", "kavel_signin_forget" } },
     });
@@ -234,7 +235,8 @@ TEST_F(SharedSignin, CallersThatAreNotTheOwnPage)
         { "mint", rejected("no") },
         // The host's argument error comes before the own-page check.
         { "mint_missing",
-            rejected("invalid args `access` for command `kavel_signin_mint`: command kavel_signin_mint missing required key access") },
+            rejected("invalid args `access` for command `kavel_signin_mint`: command kavel_signin_mint "
+                     "missing required key access") },
         { "share", rejected("no") },
         { "forget_here", rejected("no") },
         // kavel_signin_forget serves any caller the access rules let through.
@@ -254,10 +256,10 @@ TEST_F(SharedSignin, CallersThatAreNotTheOwnPage)
     EXPECT_TRUE(nth_page_load(world, "home", 2)) << requests_seen() << shell->standard_error();
     EXPECT_TRUE(shell->wait_for_standard_error(
         [](const std::string& written) { return written.find(wall_line) != std::string::npos; }, 30s));
-    EXPECT_TRUE(signin_lines(shell->standard_error()).starts_with(
-        "[kavel-signin] start: own sign-in (no-record)\n"
-        "[kavel-signin] forget: no record\n"
-        + std::string(wall_line)))
+    EXPECT_TRUE(signin_lines(shell->standard_error())
+                    .starts_with("[kavel-signin] start: own sign-in (no-record)\n"
+                                 "[kavel-signin] forget: no record\n"
+                        + std::string(wall_line)))
         << shell->standard_error();
     EXPECT_TRUE(world.standin().signin_state().user_of_access_token(access));
     EXPECT_FALSE(stored_record());
@@ -308,7 +310,9 @@ TEST_P(SharedSigninOff, EveryCommandAnswersFalseAndTouchesNothing)
     expect_no_credential_in({ shell->standard_error(), standard_output() });
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, SharedSigninOff, testing::Values("0", " 0 "),
-    [](const testing::TestParamInfo<std::string>& info) { return info.param == "0" ? "zero" : "zero_between_blanks"; });
+INSTANTIATE_TEST_SUITE_P(
+    E2e, SharedSigninOff, testing::Values("0", " 0 "), [](const testing::TestParamInfo<std::string>& info) {
+        return info.param == "0" ? "zero" : "zero_between_blanks";
+    });
 
 } // namespace

@@ -4,9 +4,8 @@
 #include "framework/runtime.h"
 #include "src/signin/signin_job_runner.h"
 
-#include <gtest/gtest.h>
-
 #include <future>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
 

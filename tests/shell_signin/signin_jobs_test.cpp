@@ -28,8 +28,12 @@ TEST_F(SigninJobs, OutcomesAndLogLines)
         std::string log;
         std::optional<std::string> user_in_vault;
     };
-    auto mint = [](const std::filesystem::path& dir, std::string token) { return shell::signin_mint_job(dir, token); };
-    auto adopt = [](const std::filesystem::path& dir, std::string ticket) { return shell::signin_adopt_job(dir, ticket); };
+    auto mint = [](const std::filesystem::path& dir, std::string token) {
+        return shell::signin_mint_job(dir, token);
+    };
+    auto adopt = [](const std::filesystem::path& dir, std::string ticket) {
+        return shell::signin_adopt_job(dir, ticket);
+    };
     auto forget = [](const std::filesystem::path& dir, std::string) { return shell::signin_forget_job(dir); };
     auto fault = [this](const char* endpoint, const char* kind, std::string credential) {
         standin().set_fault(endpoint, kind);
@@ -43,23 +47,37 @@ TEST_F(SigninJobs, OutcomesAndLogLines)
             "mint: bad-token", std::nullopt },
         { "mint refused", [&] { return fault("ticket", "401", platform.issue_access_token("u-mint")); }, mint,
             std::unexpected("refused"), "mint: refused", std::nullopt },
-        { "mint unreachable", [&] { return fault("ticket", "drop", platform.issue_access_token("u-mint")); }, mint,
-            std::unexpected("unavailable"), "mint: unavailable", std::nullopt },
-        { "mint without a ticket", [&] { return fault("ticket", "missing-member", platform.issue_access_token("u")); },
-            mint, std::unexpected("bad-reply"), "mint: bad-reply", std::nullopt },
-        { "mint while the lock is held", [&] { hold_lock(); return platform.issue_access_token("u-mint"); }, mint,
-            std::unexpected("busy"), "mint: busy", std::nullopt },
-        { "adopt", [&] { return platform.issue_ticket("u-adopt"); }, adopt, true, "adopt: shared record written",
-            "u-adopt" },
+        { "mint unreachable", [&] { return fault("ticket", "drop", platform.issue_access_token("u-mint")); },
+            mint, std::unexpected("unavailable"), "mint: unavailable", std::nullopt },
+        { "mint without a ticket",
+            [&] { return fault("ticket", "missing-member", platform.issue_access_token("u")); }, mint,
+            std::unexpected("bad-reply"), "mint: bad-reply", std::nullopt },
+        { "mint while the lock is held",
+            [&] {
+                hold_lock();
+                return platform.issue_access_token("u-mint");
+            },
+            mint, std::unexpected("busy"), "mint: busy", std::nullopt },
+        { "adopt", [&] { return platform.issue_ticket("u-adopt"); }, adopt, true,
+            "adopt: shared record written", "u-adopt" },
         { "adopt an empty ticket", [] { return std::string(); }, adopt, std::unexpected("bad-ticket"),
             "adopt: bad-ticket", std::nullopt },
         { "adopt a spent ticket", [] { return std::string("tk-spent-0123456789"); }, adopt,
             std::unexpected("refused"), "adopt: refused", std::nullopt },
-        { "forget a record", [&] { seed_record("u-forget"); return std::string(); }, forget, true,
-            "forget: record removed", std::nullopt },
+        { "forget a record",
+            [&] {
+                seed_record("u-forget");
+                return std::string();
+            },
+            forget, true, "forget: record removed", std::nullopt },
         { "forget without a record", [] { return std::string(); }, forget, false, "forget: no record",
             std::nullopt },
-        { "forget while the lock is held", [&] { seed_record("u-forget"); hold_lock(); return std::string(); },
+        { "forget while the lock is held",
+            [&] {
+                seed_record("u-forget");
+                hold_lock();
+                return std::string();
+            },
             forget, std::unexpected("busy"), "forget: busy", "u-forget" },
     };
     for (auto& c : cases) {

@@ -28,8 +28,8 @@ protected:
     }
 
     // Starts the shell's test variant with its standard output going to a file of the world.
-    std::unique_ptr<ShellProcess> launch_signin(const std::vector<std::string>& arguments,
-        const std::optional<std::string>& shared_signin)
+    std::unique_ptr<ShellProcess> launch_signin(
+        const std::vector<std::string>& arguments, const std::optional<std::string>& shared_signin)
     {
         std::vector<std::string> command { "-c", "out=$1; shift; exec \"$@\" >\"$out\"", "sh",
             stdout_file().string(), test_support::build_folder() + "/kavel-worldloom-test" };
@@ -51,8 +51,8 @@ protected:
     shared_signin::SharedSignin vault()
     {
         return { vault_service(), "shared", state_dir(), std::chrono::seconds(3),
-            shared_signin::SigninHttpClient(world.origin(), shared_signin::signin_client_limits(),
-                world.standin().ca_file().string()) };
+            shared_signin::SigninHttpClient(
+                world.origin(), shared_signin::signin_client_limits(), world.standin().ca_file().string()) };
     }
 
     // A record in the vault as another of the maker's programs would have left it.
@@ -138,6 +138,15 @@ protected:
     std::set<std::string> m_secrets;
 };
 
-inline nlohmann::json resolved(nlohmann::json value) { return { { "value", std::move(value) } }; }
-inline nlohmann::json rejected(std::string text) { return { { "error", std::move(text) } }; }
-inline std::string calls_query(const nlohmann::json& calls) { return "calls=" + query_value(calls.dump()); }
+inline nlohmann::json resolved(nlohmann::json value)
+{
+    return { { "value", std::move(value) } };
+}
+inline nlohmann::json rejected(std::string text)
+{
+    return { { "error", std::move(text) } };
+}
+inline std::string calls_query(const nlohmann::json& calls)
+{
+    return "calls=" + query_value(calls.dump());
+}

@@ -9,9 +9,8 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace shell_signin_test {
@@ -61,7 +60,8 @@ protected:
     {
         std::string token = standin().signin_state().issue_refresh_token(user_id);
         auto record = shared_signin::make_shared_record(user_id, token);
-        EXPECT_TRUE(record && shared_signin::write_vault_record(signin(), shared_signin::shared_record_json(*record)));
+        EXPECT_TRUE(record
+            && shared_signin::write_vault_record(signin(), shared_signin::shared_record_json(*record)));
         return token;
     }
 
@@ -75,8 +75,8 @@ protected:
     // The entry's secret as another program finds it, whether or not it is a valid record.
     static std::optional<std::string> raw_secret()
     {
-        auto result = test_support::run_process(
-            { "secret-tool", "lookup", "service", shared_signin::vault_names().service, "account", "shared" });
+        auto result = test_support::run_process({ "secret-tool", "lookup", "service",
+            shared_signin::vault_names().service, "account", "shared" });
         if (result.exit_code != 0)
             return std::nullopt;
         return result.out;

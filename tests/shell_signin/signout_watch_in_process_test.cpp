@@ -11,9 +11,8 @@
 #include "tests/shell_signin/captured_stderr.h"
 #include "tests/windows/x_window_state.h"
 
-#include <gtest/gtest.h>
-
 #include <future>
+#include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
 
@@ -94,10 +93,12 @@ TEST(SignoutWatchInProcess, FocusRunsTheCheckAndTheWindowReloadsOnce)
             seen.active_again = window_manager_activated("Worldloom");
             seen.reloaded = home_loads(2).has_value();
             seen.stamp_after_focus = shell::LAST_SEEN_SIGNED_OUT_AT.load();
-            seen.keeps_watching_on_an_equal_marker = shell::check_signed_out_elsewhere(*window, panel_address);
+            seen.keeps_watching_on_an_equal_marker
+                = shell::check_signed_out_elsewhere(*window, panel_address);
 
             (void)window->close();
-            auto poller = std::async(std::launch::async, [&] { shell::shared_signin_poller(*window, panel_address); });
+            auto poller = std::async(
+                std::launch::async, [&] { shell::shared_signin_poller(*window, panel_address); });
             // One wake-up after the close, the poller finds the web view gone and ends.
             seen.poller_ended = poller.wait_for(10s) == std::future_status::ready;
             seen.keeps_watching_after_close = shell::check_signed_out_elsewhere(*window, panel_address);
@@ -127,7 +128,8 @@ TEST(SignoutWatchInProcess, FocusRunsTheCheckAndTheWindowReloadsOnce)
         ++lines;
     EXPECT_EQ(lines, 2u) << written;
     EXPECT_NE(written.find("[kavel-signin] start: off\n"), std::string::npos) << written;
-    EXPECT_NE(written.find("[kavel-signin] signed out elsewhere: clearing this app's cookies and showing the sign-in wall\n"),
+    EXPECT_NE(written.find("[kavel-signin] signed out elsewhere: clearing this app's cookies and showing the "
+                           "sign-in wall\n"),
         std::string::npos)
         << written;
     EXPECT_EQ(world.standin().requests_to("/app/home").size(), 2u);

@@ -67,18 +67,21 @@ TEST_F(Contention, RecordIsNeverHalfWritten)
         SCOPED_TRACE(round);
         std::vector<test_support::ChildProcess> minters, signers;
         for (int i = 0; i < 4; ++i)
-            minters.push_back(worker({ "mint", standin().signin_state().issue_access_token("user-" + std::to_string(i)) }));
+            minters.push_back(
+                worker({ "mint", standin().signin_state().issue_access_token("user-" + std::to_string(i)) }));
         for (int i = 0; i < 2; ++i)
             signers.push_back(worker({ "sign-out" }));
         for (auto& process : minters) {
             auto result = process.wait();
             EXPECT_EQ(result.exit_code, 0);
-            EXPECT_TRUE(mint_words.contains(result.out.substr(0, result.out.find('\n')))) << result.out << result.err;
+            EXPECT_TRUE(mint_words.contains(result.out.substr(0, result.out.find('\n'))))
+                << result.out << result.err;
         }
         for (auto& process : signers) {
             auto result = process.wait();
             EXPECT_EQ(result.exit_code, 0);
-            EXPECT_TRUE(sign_out_words.contains(result.out.substr(0, result.out.find('\n')))) << result.out << result.err;
+            EXPECT_TRUE(sign_out_words.contains(result.out.substr(0, result.out.find('\n'))))
+                << result.out << result.err;
         }
         EXPECT_FALSE(lock_file_exists());
     }
@@ -104,10 +107,13 @@ TEST_F(Contention, WaiterGivesUpWhileHeldAndTakesOverAStaleLock)
 
     // The holder dies without releasing; its file stays behind, still fresh, so a waiter gives
     // up again. Once its last-write time is more than 20 seconds old, the next one takes over.
-    { auto killed = std::move(holder); }
+    {
+        auto killed = std::move(holder);
+    }
     ASSERT_TRUE(lock_file_exists());
     auto age = [&](std::chrono::seconds seconds) {
-        std::filesystem::last_write_time(m_state / "device.lock", std::filesystem::file_time_type::clock::now() - seconds);
+        std::filesystem::last_write_time(
+            m_state / "device.lock", std::filesystem::file_time_type::clock::now() - seconds);
     };
     age(10s);
     EXPECT_EQ(worker({ "sign-out" }).wait().out, "busy\n");

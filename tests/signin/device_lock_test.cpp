@@ -75,10 +75,7 @@ TEST_F(DeviceLockTest, StaleOnlyWhenMoreThanTwentySecondsOld)
         std::chrono::seconds age;
         bool taken;
     } cases[] = {
-        { 21s, true },
-        { 3600s, true },
-        { 10s, false },
-        { 19s, false },
+        { 21s, true }, { 3600s, true }, { 10s, false }, { 19s, false },
         { -60s, false }, // a time ahead of the clock is never stale
     };
     for (const auto& c : cases) {

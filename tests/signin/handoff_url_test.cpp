@@ -27,7 +27,8 @@ TEST(HandoffUrl, NormalizeNextPath)
     struct {
         std::string input, expected;
     } cases[] = {
-        { "https://kavel.ir/panel/worldloom?standalone=1&sv=1.1.0.17", "/panel/worldloom?standalone=1&sv=1.1.0.17" },
+        { "https://kavel.ir/panel/worldloom?standalone=1&sv=1.1.0.17",
+            "/panel/worldloom?standalone=1&sv=1.1.0.17" },
         { "https://kavel.ir", "/" },
         { "https://kavel.ir?x=1", "/?x=1" },
         { "https://kavel.ir#top", "/#top" },
@@ -50,8 +51,8 @@ TEST(HandoffUrl, NormalizeNextPath)
 TEST(HandoffUrl, CarriesTicketAndEncodedNextPath)
 {
     EXPECT_EQ(shared_signin::session_handoff_url("Tk0123456789abcdef", "/panel/worldloom?standalone=1"),
-              config::build_settings().web_origin
-                  + "/api/sso/session?ticket=Tk0123456789abcdef&next=%2Fpanel%2Fworldloom%3Fstandalone%3D1");
+        config::build_settings().web_origin
+            + "/api/sso/session?ticket=Tk0123456789abcdef&next=%2Fpanel%2Fworldloom%3Fstandalone%3D1");
     EXPECT_EQ(shared_signin::session_handoff_url("a&next=/x", "/"),
-              config::build_settings().web_origin + "/api/sso/session?ticket=a%26next%3D%2Fx&next=%2F");
+        config::build_settings().web_origin + "/api/sso/session?ticket=a%26next%3D%2Fx&next=%2F");
 }

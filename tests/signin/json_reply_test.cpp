@@ -59,7 +59,8 @@ TEST(JsonReply, TicketMembers)
         { R"({"ticket":1234567890123456789})", std::nullopt },
         { R"({"tickets":"0123456789abcdef"})", std::nullopt },
         { R"(["0123456789abcdef"])", std::nullopt },
-        { R"({"ticket":"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"})", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" },
+        { R"({"ticket":"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"})",
+            "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

@@ -19,7 +19,8 @@ protected:
         ASSERT_TRUE(text);
         std::smatch match;
         ASSERT_TRUE(std::regex_match(*text, match,
-                                     std::regex(R"re(\{"v":1,"user_id":"([^"]+)","refresh_token":"([^"]+)","updated_at":([0-9]+)\})re")))
+            std::regex(
+                R"re(\{"v":1,"user_id":"([^"]+)","refresh_token":"([^"]+)","updated_at":([0-9]+)\})re")))
             << *text;
         EXPECT_EQ(match[1].str(), user_id);
         EXPECT_EQ(standin().signin_state().user_of_refresh_token(match[2].str()), user_id);
@@ -112,13 +113,16 @@ TEST_F(SecretServiceVault, EveryFailureHasItsWordAndLeavesTheRecord)
         { "ticket of 15 bytes", Operation::Mint, "ticket", "short-ticket", "bad-reply", "u1", "", false },
         { "ticket missing", Operation::Mint, "ticket", "missing-member", "bad-reply", "u1", "", false },
         { "exchange 401 after mint", Operation::Mint, "client-session", "401", "refused", "u1", "", false },
-        { "exchange mistyped after mint", Operation::Mint, "client-session", "mistyped-member", "bad-reply", "u1", "", false },
+        { "exchange mistyped after mint", Operation::Mint, "client-session", "mistyped-member", "bad-reply",
+            "u1", "", false },
         { "exchange 403", Operation::Adopt, "client-session", "403", "refused", "u1", "", false },
         { "exchange 500", Operation::Adopt, "client-session", "500", "unavailable", "u1", "", false },
         { "exchange dropped", Operation::Adopt, "client-session", "drop", "unavailable", "u1", "", false },
         { "exchange html", Operation::Adopt, "client-session", "non-json", "bad-reply", "u1", "", false },
-        { "exchange missing", Operation::Adopt, "client-session", "missing-member", "bad-reply", "u1", "", false },
-        { "exchange empty user id", Operation::Adopt, "client-session", "empty-user-id", "bad-reply", "u1", "", false },
+        { "exchange missing", Operation::Adopt, "client-session", "missing-member", "bad-reply", "u1", "",
+            false },
+        { "exchange empty user id", Operation::Adopt, "client-session", "empty-user-id", "bad-reply", "u1",
+            "", false },
         { "user id with a dot", Operation::Adopt, "", "", "no-vault", "user.name", "", false },
         { "user id with a dot, mint", Operation::Mint, "", "", "no-vault", "user.name", "", false },
     };
@@ -156,7 +160,7 @@ TEST_F(SecretServiceVault, EveryFailureHasItsWordAndLeavesTheRecord)
 
     // With nothing listening, the calls fail at once and the lock is free again.
     shared_signin::SharedSignin nowhere { m_service, "shared", m_state, 3s,
-                                          shared_signin::SigninHttpClient("https://localhost:1", shared_signin::signin_client_limits(), "") };
+        shared_signin::SigninHttpClient("https://localhost:1", shared_signin::signin_client_limits(), "") };
     auto unreachable = nowhere.mint("token-0123456789");
     ASSERT_FALSE(unreachable);
     EXPECT_EQ(unreachable.error().word(), "unavailable");
@@ -203,7 +207,8 @@ TEST_F(SecretServiceVault, SignOutEverywhere)
 
 TEST_F(SecretServiceVault, DamagedEntryReadsAsNoneAndIsDeletedWithoutACall)
 {
-    for (std::string damaged : { std::string("not json"), std::string(R"({"v":2,"user_id":"u1","refresh_token":"0123456789abcdef"})") }) {
+    for (std::string damaged : { std::string("not json"),
+             std::string(R"({"v":2,"user_id":"u1","refresh_token":"0123456789abcdef"})") }) {
         SCOPED_TRACE(damaged);
         store_raw(damaged);
         auto record = shared_signin::read_shared_record(signin());
@@ -273,10 +278,11 @@ TEST_F(SecretServiceVault, ReadsWhatAnotherProgramStored)
     // Both stored forms as another program might leave them, through another vault client.
     std::string token = "0123456789abcdef+/=";
     for (std::string text : { R"({"refresh_token":")" + token + R"(","user_id":"u1","v":1,"note":"x"})",
-                              R"([1,"u1",")" + token + R"("])" }) {
+             R"([1,"u1",")" + token + R"("])" }) {
         SCOPED_TRACE(text);
-        auto stored = test_support::run_process(
-            { "sh", "-c", "printf '%s' \"$0\" | secret-tool store --label=other service \"$1\" account shared", text, m_service });
+        auto stored = test_support::run_process({ "sh", "-c",
+            "printf '%s' \"$0\" | secret-tool store --label=other service \"$1\" account shared", text,
+            m_service });
         ASSERT_EQ(stored.exit_code, 0) << stored.err;
         auto record = shared_signin::read_shared_record(signin());
         ASSERT_TRUE(record && *record);

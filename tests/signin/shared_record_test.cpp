@@ -1,7 +1,6 @@
 #include "shared-signin/src/net/shared_record.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using shared_signin::SharedRecord;
@@ -51,7 +50,7 @@ TEST(SharedRecord, TextIsCompactInItsOwnOrder)
 {
     SharedRecord record { 1, "u-7", "a/b+c=d~e.f_g-h0123", 1712345678901 };
     EXPECT_EQ(shared_signin::shared_record_json(record),
-              R"({"v":1,"user_id":"u-7","refresh_token":"a/b+c=d~e.f_g-h0123","updated_at":1712345678901})");
+        R"({"v":1,"user_id":"u-7","refresh_token":"a/b+c=d~e.f_g-h0123","updated_at":1712345678901})");
     EXPECT_EQ(shared_signin::parse_shared_record(shared_signin::shared_record_json(record)), record);
 }
 
@@ -68,7 +67,8 @@ TEST(SharedRecord, ReadsBothStoredForms)
         { R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"(","updated_at":42})", full },
         { R"({"updated_at":42,"refresh_token":")" + t + R"(","user_id":"u1","v":1})", full },
         { R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"("})", no_time },
-        { R"({"v":1,"extra":{"a":[1,2]},"user_id":"u1","refresh_token":")" + t + R"(","updated_at":42})", full },
+        { R"({"v":1,"extra":{"a":[1,2]},"user_id":"u1","refresh_token":")" + t + R"(","updated_at":42})",
+            full },
         { " \t\r\n{\"v\":1,\"user_id\":\"u1\",\"refresh_token\":\"" + t + "\",\"updated_at\":42} \n", full },
         { R"({"v":1,"user_id":"u1","user_id":"u2","refresh_token":")" + t + R"("})", std::nullopt },
         { R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"(","x":{"k":1,"k":2}})", std::nullopt },
@@ -88,14 +88,16 @@ TEST(SharedRecord, ReadsBothStoredForms)
         { R"({"v":"1","user_id":"u1","refresh_token":")" + t + R"("})", std::nullopt },
         { R"({"v":1,"user_id":7,"refresh_token":")" + t + R"("})", std::nullopt },
         { R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"(","updated_at":-5})",
-          SharedRecord { 1, "u1", t, -5 } },
+            SharedRecord { 1, "u1", t, -5 } },
         { R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"(","updated_at":9223372036854775807})",
-          SharedRecord { 1, "u1", t, 9223372036854775807 } },
-        { R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"(","updated_at":9223372036854775808})", std::nullopt },
+            SharedRecord { 1, "u1", t, 9223372036854775807 } },
+        { R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"(","updated_at":9223372036854775808})",
+            std::nullopt },
         { R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"(","updated_at":1.5})", std::nullopt },
         { R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"(","updated_at":null})", std::nullopt },
         // Rules after reading.
-        { R"({"v":1,"user_id":")" + std::string(65, 'a') + R"(","refresh_token":")" + t + R"("})", std::nullopt },
+        { R"({"v":1,"user_id":")" + std::string(65, 'a') + R"(","refresh_token":")" + t + R"("})",
+            std::nullopt },
         { R"({"v":1,"user_id":"u1","refresh_token":"0123456789abcde"})", std::nullopt },
         { R"({"v":1,"user_id":"u.1","refresh_token":")" + t + R"("})", std::nullopt },
         // Damaged texts.
@@ -103,7 +105,10 @@ TEST(SharedRecord, ReadsBothStoredForms)
         { "null", std::nullopt },
         { R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"("} x)", std::nullopt },
         { R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"("}{})", std::nullopt },
-        { "\xEF\xBB\xBF" R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"("})", std::nullopt },
+        { "\xEF\xBB\xBF"
+          R"({"v":1,"user_id":"u1","refresh_token":")"
+                + t + R"("})",
+            std::nullopt },
         { R"({"v":1,"user_id":"u1","refresh_token":")" + t, std::nullopt },
     };
     for (const auto& c : cases) {

@@ -1,9 +1,8 @@
 #include "shared-signin/src/net/signed_out_marker.h"
 #include "tests/support/temp_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 TEST(SignedOutMarker, ReadsTheNumberBetweenWhiteSpace)
 {
@@ -21,11 +20,15 @@ TEST(SignedOutMarker, ReadsTheNumberBetweenWhiteSpace)
         { "+-7", 0 },
         { "0x10", 0 },
         { "12abc", 0 },
-        { "\xC2\xA0" "5\xE3\x80\x80", 5 }, // no-break space and ideographic space
+        { "\xC2\xA0"
+          "5\xE3\x80\x80",
+            5 }, // no-break space and ideographic space
         { "9223372036854775807", 9223372036854775807 },
         { "9223372036854775808", 0 },
         { "-9223372036854775808", INT64_MIN },
-        { "\xFF" "5", 0 },
+        { "\xFF"
+          "5",
+            0 },
         { "1712345678901\n", 1712345678901 },
     };
     for (const auto& c : cases) {

@@ -7,9 +7,8 @@
 #include <netinet/in.h>
 #include <span>
 #include <sys/socket.h>
-#include <unistd.h>
-
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -104,7 +103,8 @@ TEST_F(SigninCalls, RequestsAreExact)
         { "/api/sso/ticket", R"({"panel":"veska-desktop"})", "Bearer " + access_token },
         { "/api/sso/client-session", R"({"ticket":")" + *ticket + R"("})", "" },
         { "/api/auth/refresh", R"({"refreshToken":")" + session->refresh_token + R"("})", "" },
-        { "/api/auth/logout", R"({"everywhere":true,"refreshToken":")" + refreshed->refresh_token + R"("})", "" },
+        { "/api/auth/logout", R"({"everywhere":true,"refreshToken":")" + refreshed->refresh_token + R"("})",
+            "" },
     };
     for (std::size_t i = 0; i < requests.size(); ++i) {
         SCOPED_TRACE(expected[i].path);
@@ -169,7 +169,8 @@ TEST_F(SigninCalls, UnsendableRequestsAreUnavailable)
 {
     auto client = make_client();
     std::string token = standin().signin_state().issue_access_token("u1");
-    for (std::string bad : { token + "\r\nX-Injected: 1", token + "\n", std::string("a\0b", 3), token + "\x7f" }) {
+    for (std::string bad :
+        { token + "\r\nX-Injected: 1", token + "\n", std::string("a\0b", 3), token + "\x7f" }) {
         SCOPED_TRACE(bad);
         auto ticket = shared_signin::mint_ticket(client, bad);
         ASSERT_FALSE(ticket);
@@ -186,14 +187,15 @@ TEST_F(SigninCalls, UnreachableOrUntrustedPeerIsUnavailable)
     ASSERT_GE(probe, 0);
     int closed_port = ntohs(address.sin_port);
     close(probe);
-    shared_signin::SigninHttpClient nowhere("https://localhost:" + std::to_string(closed_port),
-                                            shared_signin::signin_client_limits(), "");
+    shared_signin::SigninHttpClient nowhere(
+        "https://localhost:" + std::to_string(closed_port), shared_signin::signin_client_limits(), "");
     auto ticket = shared_signin::mint_ticket(nowhere, "token");
     ASSERT_FALSE(ticket);
     EXPECT_EQ(ticket.error(), ReplyError::Unavailable);
 
     shared_signin::SigninHttpClient untrusting(standin().origin(), shared_signin::signin_client_limits(), "");
-    auto untrusted = shared_signin::mint_ticket(untrusting, standin().signin_state().issue_access_token("u1"));
+    auto untrusted
+        = shared_signin::mint_ticket(untrusting, standin().signin_state().issue_access_token("u1"));
     ASSERT_FALSE(untrusted);
     EXPECT_EQ(untrusted.error(), ReplyError::Unavailable);
     EXPECT_TRUE(standin().requests().empty());

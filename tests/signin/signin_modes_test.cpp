@@ -25,8 +25,8 @@ protected:
         standin().clear_requests();
     }
 
-    test_support::ProcessResult run(std::vector<std::string> arguments,
-                                    test_support::EnvironmentChanges extra = {})
+    test_support::ProcessResult run(
+        std::vector<std::string> arguments, test_support::EnvironmentChanges extra = {})
     {
         arguments.insert(arguments.begin(), test_support::build_folder() + "/kavel-worldloom-test");
         auto environment = program_environment();
@@ -40,7 +40,8 @@ protected:
         return result;
     }
 
-    void expect_line(const test_support::ProcessResult& result, int exit_code, const std::string& out, const std::string& err)
+    void expect_line(const test_support::ProcessResult& result, int exit_code, const std::string& out,
+        const std::string& err)
     {
         EXPECT_EQ(result.exit_code, exit_code);
         EXPECT_EQ(result.out, out);

@@ -23,8 +23,8 @@ protected:
 
     shared_signin::SigninHttpClient make_client() const
     {
-        return shared_signin::SigninHttpClient(m_standin->origin(), shared_signin::signin_client_limits(),
-                                               m_standin->ca_file().string());
+        return shared_signin::SigninHttpClient(
+            m_standin->origin(), shared_signin::signin_client_limits(), m_standin->ca_file().string());
     }
 
     test_support::TempFolder m_folder { "kavel-signin-test" };

@@ -1,10 +1,9 @@
 #include "shared-signin/src/net/state_dir.h"
 #include "tests/signin/state_environment.h"
 
+#include <cstdlib>
 #include <glib.h>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 TEST(StateDir, NameIsTheHashOfHome)
 {
@@ -12,10 +11,8 @@ TEST(StateDir, NameIsTheHashOfHome)
         std::optional<std::string> home;
         std::string expected;
     } cases[] = {
-        { "abc", "kavel-signin-0541574b" },
-        { std::nullopt, "kavel-signin-84222325" },
-        { "", "kavel-signin-84222325" },
-        { "\xFF\xFE", "kavel-signin-84222325" }, // not UTF-8: no bytes
+        { "abc", "kavel-signin-0541574b" }, { std::nullopt, "kavel-signin-84222325" },
+        { "", "kavel-signin-84222325" }, { "\xFF\xFE", "kavel-signin-84222325" }, // not UTF-8: no bytes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.home.value_or("(unset)"));
@@ -24,7 +21,6 @@ TEST(StateDir, NameIsTheHashOfHome)
     // A UTF-8 home hashes its bytes, so it differs from the empty one.
     EXPECT_NE(shared_signin::state_dir_name("/home/\xC3\xA9lise"), "kavel-signin-84222325");
 }
-
 
 TEST(StateDir, ChosenFromTheEnvironment)
 {

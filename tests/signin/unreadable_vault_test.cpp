@@ -4,9 +4,8 @@
 
 #include "tests/signin/vault_fixture.h"
 
-#include <libsecret/secret.h>
-
 #include <cstdlib>
+#include <libsecret/secret.h>
 
 namespace {
 
@@ -62,10 +61,11 @@ TEST_F(LockedVault, ReadsFail)
     ASSERT_TRUE(signin().mint(standin().signin_state().issue_access_token("u1")));
     ASSERT_TRUE(lookup());
     GError* error = nullptr;
-    std::unique_ptr<SecretService, GObjectUnref> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error));
+    std::unique_ptr<SecretService, GObjectUnref> service(
+        secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error));
     ASSERT_TRUE(service) << error->message;
-    std::unique_ptr<SecretCollection, GObjectUnref> collection(
-        secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
+    std::unique_ptr<SecretCollection, GObjectUnref> collection(secret_collection_for_alias_sync(
+        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
     ASSERT_TRUE(collection);
     GList* objects = g_list_append(nullptr, collection.get());
     gint locked = secret_service_lock_sync(service.get(), objects, nullptr, nullptr, &error);

@@ -22,7 +22,8 @@ protected:
     // What another program finds under the vault keys: the secret, or none.
     std::optional<std::string> lookup() const
     {
-        auto result = test_support::run_process({ "secret-tool", "lookup", "service", m_service, "account", "shared" });
+        auto result = test_support::run_process(
+            { "secret-tool", "lookup", "service", m_service, "account", "shared" });
         if (result.exit_code != 0)
             return std::nullopt;
         return result.out;
@@ -33,12 +34,14 @@ protected:
     test_support::EnvironmentChanges program_environment() const
     {
         return { { "KAVEL_TEST_WEB_ORIGIN", standin().origin() },
-                 { "KAVEL_TEST_CA_FILE", standin().ca_file().string() },
-                 { "KAVEL_TEST_VAULT_SERVICE", m_service },
-                 { "KAVEL_SIGNIN_DIR", m_state.string() } };
+            { "KAVEL_TEST_CA_FILE", standin().ca_file().string() }, { "KAVEL_TEST_VAULT_SERVICE", m_service },
+            { "KAVEL_SIGNIN_DIR", m_state.string() } };
     }
 
-    bool lock_file_exists() const { return std::filesystem::exists(std::filesystem::symlink_status(m_state / "device.lock")); }
+    bool lock_file_exists() const
+    {
+        return std::filesystem::exists(std::filesystem::symlink_status(m_state / "device.lock"));
+    }
     bool marker_exists() const { return std::filesystem::exists(m_state / "signed-out-at"); }
 
     static std::string unique_service()

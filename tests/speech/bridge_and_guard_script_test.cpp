@@ -1,10 +1,9 @@
 // The bridge's script text as pages receive it: this build's maker's domain in place.
 
-#include "src/windows/bridge_and_guard_script.h"
-
 #include "config/build_settings.h"
 #include "page_scripts.h"
 #include "platform/text/script_string_literal.h"
+#include "src/windows/bridge_and_guard_script.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,8 @@ TEST(BridgeAndGuardScript, CarriesTheMakersDomainAndIsOtherwiseTheBuiltInText)
     EXPECT_EQ(built_in.find(placeholder, at + 1), std::string::npos) << "one placeholder only";
 
     std::string expected = built_in;
-    expected.replace(at, placeholder.size(), platform::script_string_literal(config::build_settings().maker_domain));
+    expected.replace(
+        at, placeholder.size(), platform::script_string_literal(config::build_settings().maker_domain));
     EXPECT_EQ(shell::bridge_and_guard_script(), expected);
     EXPECT_NE(config::build_settings().maker_domain, "");
 }

@@ -66,14 +66,14 @@ TEST_F(DesktopBridge, AnswersThePanelThroughTheNativeSpeech)
     });
     // Frames of the maker's subdomain and of 127.0.0.1 are heard; a look-alike host and an
     // opaque origin are not.
-    nlohmann::json frame_posts = nlohmann::json::array({ post("frame_ping", ping),
-        post("frame_speak", speak_message({ { "text", "from a frame" } })) });
+    nlohmann::json frame_posts = nlohmann::json::array(
+        { post("frame_ping", ping), post("frame_speak", speak_message({ { "text", "from a frame" } })) });
     std::string subdomain = world.origin(E2eWorld::subdomain_host);
     std::string loopback = world.origin("127.0.0.1");
     std::string lookalike = world.origin(E2eWorld::lookalike_prefix_host);
-    auto shell = launch({ world.origin() + "/app/probe?" + posts_query(posts) + "&frame_posts="
-        + query_value(frame_posts.dump()) + "&frames=" + query_value(subdomain + "," + loopback + "," + lookalike)
-        + ",sandboxed" });
+    auto shell = launch({ world.origin() + "/app/probe?" + posts_query(posts)
+        + "&frame_posts=" + query_value(frame_posts.dump())
+        + "&frames=" + query_value(subdomain + "," + loopback + "," + lookalike) + ",sandboxed" });
 
     auto globals = first_page_globals(*shell);
     EXPECT_EQ(globals["desktop"], true);
@@ -86,11 +86,13 @@ TEST_F(DesktopBridge, AnswersThePanelThroughTheNativeSpeech)
     }
     auto frame_report = [&](const std::string& origin) {
         auto found = world.wait_for_report([&](const nlohmann::json& r) {
-            return r.value("kind", "") == "posted" && r.value("tag", "") == "frame_speak" && r.value("origin", "") == origin;
+            return r.value("kind", "") == "posted" && r.value("tag", "") == "frame_speak"
+                && r.value("origin", "") == origin;
         });
         EXPECT_TRUE(found) << origin << "\n" << shell->standard_error();
         auto pinged = world.wait_for_report([&](const nlohmann::json& r) {
-            return r.value("kind", "") == "posted" && r.value("tag", "") == "frame_ping" && r.value("origin", "") == origin;
+            return r.value("kind", "") == "posted" && r.value("tag", "") == "frame_ping"
+                && r.value("origin", "") == origin;
         });
         return pinged.value_or(nlohmann::json::object())["received"];
     };

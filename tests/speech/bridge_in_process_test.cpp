@@ -3,13 +3,12 @@
 // listener, so one ping gets one answer and one speak message speaks once, and the guard does not
 // judge the document again, although its address is now the launcher's.
 
-#include "src/windows/bridge_and_guard_script.h"
 #include "src/shell/shell_application.h"
+#include "src/windows/bridge_and_guard_script.h"
 #include "tests/e2e/e2e_world.h"
 #include "tests/speech/speech_programs.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 namespace {
@@ -24,8 +23,8 @@ TEST(DesktopBridgeInProcess, InstallsOnceInADocument)
     for (const auto& [name, value] : world.environment())
         setenv(name.c_str(), value.c_str(), 1);
 
-    nlohmann::json first = nlohmann::json::array(
-        { { { "tag", "first_ping" }, { "data", { { "type", "kavel.tts.ping" } } }, { "until", "kavel.tts.pong" } } });
+    nlohmann::json first = nlohmann::json::array({ { { "tag", "first_ping" },
+        { "data", { { "type", "kavel.tts.ping" } } }, { "until", "kavel.tts.pong" } } });
     // The setup step holds the panel address by reference for the whole run.
     const std::string panel_address = world.origin() + "/app/inprocess?posts=" + query_value(first.dump());
     auto application = shell::build_shell_application("Worldloom", panel_address);
@@ -67,8 +66,8 @@ TEST(DesktopBridgeInProcess, InstallsOnceInADocument)
     ASSERT_TRUE(spoken);
     auto records = speech.records_once(4);
     EXPECT_EQ(records,
-        (std::vector<SpeechPrograms::Record> { SpeechPrograms::probe(), SpeechPrograms::probe(), SpeechPrograms::cancel(),
-            { "spd-say", "-r", "0", "-l", "fa", "--", "once" } }));
+        (std::vector<SpeechPrograms::Record> { SpeechPrograms::probe(), SpeechPrograms::probe(),
+            SpeechPrograms::cancel(), { "spd-say", "-r", "0", "-l", "fa", "--", "once" } }));
 }
 
 } // namespace

@@ -53,7 +53,8 @@ TEST(SpeechArguments, FirstCharactersCountScalarValuesNotBytes)
         { persian, 4, persian },
         { "a" + emoji + "b", 2, "a" + emoji },
         { std::string(1000, 'x'), 400, std::string(400, 'x') },
-        { std::string(300, ' ') + persian + std::string(300, ' '), 400, std::string(300, ' ') + persian + std::string(96, ' ') },
+        { std::string(300, ' ') + persian + std::string(300, ' '), 400,
+            std::string(300, ' ') + persian + std::string(96, ' ') },
         // A NUL is a character like any other.
         { std::string("a\0b", 3), 2, std::string("a\0", 2) },
     };

@@ -5,10 +5,9 @@
 #include "src/speech/speech_commands.h"
 #include "tests/speech/speech_programs.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
@@ -32,8 +31,11 @@ TEST_F(SpeechCommands, SpeakCancelsFirstAndDoesNotWaitForTheSpeech)
     // The speaking client stays until the test lets it go, and records its end.
     std::string release = programs.file("release").string();
     speech.give_spd_say("[ \"$1\" = -C ] && exit 0\n"
-                        "n=0; while [ ! -e '" + release + "' ] && [ $n -lt 600 ]; do PATH=/usr/bin:/bin sleep 0.05; n=$((n+1)); done\n"
-                        "printf 'ended\\036' >> '" + speech.log_file() + "'\n");
+                        "n=0; while [ ! -e '"
+        + release
+        + "' ] && [ $n -lt 600 ]; do PATH=/usr/bin:/bin sleep 0.05; n=$((n+1)); done\n"
+          "printf 'ended\\036' >> '"
+        + speech.log_file() + "'\n");
 
     auto spoken = shell::speak({ .text = "  " + salam + "  ", .lang = "fa-IR", .rate = std::nullopt });
     ASSERT_TRUE(spoken) << spoken.error();
@@ -86,7 +88,8 @@ TEST_F(SpeechCommands, AFailingCancelIsIgnored)
     auto spoken = shell::speak({ .text = "hello", .lang = "", .rate = 0.5f });
     ASSERT_TRUE(spoken) << spoken.error();
     EXPECT_EQ(speech.records_once(3),
-        (Records { SpeechPrograms::probe(), SpeechPrograms::cancel(), { "spd-say", "-r", "-50", "-l", "", "--", "hello" } }));
+        (Records { SpeechPrograms::probe(), SpeechPrograms::cancel(),
+            { "spd-say", "-r", "-50", "-l", "", "--", "hello" } }));
 }
 
 TEST_F(SpeechCommands, StopCancelsWhenThereIsAClient)

@@ -20,8 +20,14 @@ protected:
         return { { "PATH", world.programs().folder().string() } };
     }
 
-    static std::string calls_query(const nlohmann::json& calls) { return "calls=" + query_value(calls.dump()); }
-    static std::string posts_query(const nlohmann::json& posts) { return "posts=" + query_value(posts.dump()); }
+    static std::string calls_query(const nlohmann::json& calls)
+    {
+        return "calls=" + query_value(calls.dump());
+    }
+    static std::string posts_query(const nlohmann::json& posts)
+    {
+        return "posts=" + query_value(posts.dump());
+    }
 
     // The records in a fixed order: speech processes run on after the shell has answered, so
     // the order in which they write is theirs, not the shell's.

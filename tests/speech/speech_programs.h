@@ -9,9 +9,8 @@
 
 #include "tests/support/fake_program_folder.h"
 
-#include <glib.h>
-
 #include <chrono>
+#include <glib.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,11 +30,17 @@ public:
     }
 
     // A `which` that records its run and answers as the system's `which` would.
-    void give_which() const { m_programs.add("which", record_line("which") + "exec '" + m_system_which + "' \"$@\"\n"); }
+    void give_which() const
+    {
+        m_programs.add("which", record_line("which") + "exec '" + m_system_which + "' \"$@\"\n");
+    }
     // A `which` that records its run and says yes to every name, found or not.
     void give_lying_which() const { m_programs.add("which", record_line("which") + "exit 0\n"); }
     // A `spd-say` that records its run and then runs `rest`.
-    void give_spd_say(const std::string& rest = "exit 0\n") const { m_programs.add("spd-say", record_line("spd-say") + rest); }
+    void give_spd_say(const std::string& rest = "exit 0\n") const
+    {
+        m_programs.add("spd-say", record_line("spd-say") + rest);
+    }
     // Both, as on a system with speech-dispatcher.
     void give_both() const
     {
@@ -65,7 +70,8 @@ public:
 
     // The records once there are at least `count` of them: a speaking `spd-say` is not waited
     // for by the shell, so its record may come a little after the call has been answered.
-    std::vector<Record> records_once(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const
+    std::vector<Record> records_once(
+        std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const
     {
         auto until = std::chrono::steady_clock::now() + limit;
         auto seen = records();
@@ -86,9 +92,11 @@ private:
     // running side by side never interleave.
     std::string record_line(const std::string& name) const
     {
-        return "record='" + name + "'\n"
-               "for argument in \"$@\"; do record=\"$record$(printf '\\037')$argument\"; done\n"
-               "printf '%s\\036' \"$record\" >> '" + m_programs.file(log_name).string() + "'\n";
+        return "record='" + name
+            + "'\n"
+              "for argument in \"$@\"; do record=\"$record$(printf '\\037')$argument\"; done\n"
+              "printf '%s\\036' \"$record\" >> '"
+            + m_programs.file(log_name).string() + "'\n";
     }
 
     const FakeProgramFolder& m_programs;

@@ -43,9 +43,8 @@
 
 #include "tests/standin/standin.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace standin {
@@ -294,7 +293,8 @@ std::string report_address(const httplib::Request& request)
 
 std::string page(const std::string& constants, std::string_view body_script)
 {
-    std::string html = "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Kavel</title></head><body>\n<script>\n";
+    std::string html = "<!doctype html>\n<html><head><meta "
+                       "charset=\"utf-8\"><title>Kavel</title></head><body>\n<script>\n";
     html += constants;
     html += report_function;
     html += body_script;
@@ -305,8 +305,9 @@ std::string page(const std::string& constants, std::string_view body_script)
 void serve_probe(
     Standin& standin, const httplib::Request& request, httplib::Response& response, const std::string& name)
 {
-    std::string constants = "const PAGE=" + script_value(name) + ";\nconst REPORT_URL="
-        + script_value(report_address(request)) + ";\nconst REPORT_FUNCTION=" + script_value(std::string(report_function))
+    std::string constants = "const PAGE=" + script_value(name)
+        + ";\nconst REPORT_URL=" + script_value(report_address(request))
+        + ";\nconst REPORT_FUNCTION=" + script_value(std::string(report_function))
         + ";\nconst FRAME_SCRIPT=" + script_value(std::string(frame_script)) + ";\n";
     std::string html = page(constants, probe_script);
     if (request.has_param("hold_rest")) {
@@ -355,14 +356,15 @@ void register_page_routes(httplib::SSLServer& server, Standin& standin)
     });
     server.Get("/__await", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);
-        bool released = standin.wait_until_released(request.get_param_value("name"), std::chrono::seconds(60));
+        bool released
+            = standin.wait_until_released(request.get_param_value("name"), std::chrono::seconds(60));
         response.status = released ? 200 : 504;
         response.set_content(released ? "released" : "not released", "text/plain");
     });
     server.Get("/frame", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);
-        std::string report = request.has_param("report") ? request.get_param_value("report")
-                                                         : report_address(request);
+        std::string report
+            = request.has_param("report") ? request.get_param_value("report") : report_address(request);
         // The posts arrive as JSON text and are parsed by the page; only an array is taken.
         auto posts = nlohmann::json::parse(request.get_param_value("posts"), nullptr, false);
         std::string posts_value = script_value(posts.is_array() ? posts.dump() : "[]");

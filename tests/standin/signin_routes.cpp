@@ -66,7 +66,7 @@ std::optional<std::string> string_member(const json& object, const char* name)
 
 // The faults every endpoint can show. True when the fault has answered the request.
 bool answer_common_fault(Standin& standin, const std::string& fault, const httplib::Request& request,
-                         httplib::Response& response, const json& good_reply)
+    httplib::Response& response, const json& good_reply)
 {
     if (fault == "401" || fault == "403" || fault == "404" || fault == "429" || fault == "500") {
         send_json(response, std::stoi(fault), { { "error", "fault " + fault } });
@@ -149,7 +149,7 @@ std::string SigninState::random_text(std::string_view alphabet, std::size_t leng
 }
 
 std::string SigninState::issue(std::map<std::string, std::string>& into, std::string_view prefix,
-                               std::string_view alphabet, std::size_t length, const std::string& user_id)
+    std::string_view alphabet, std::size_t length, const std::string& user_id)
 {
     std::lock_guard lock(m_mutex);
     std::string credential = std::string(prefix) + random_text(alphabet, length);
@@ -172,13 +172,15 @@ std::string SigninState::issue_refresh_token(const std::string& user_id)
     return issue(m_refresh_tokens, "rt", refresh_alphabet, 46, user_id);
 }
 
-void SigninState::add_account(const std::string& email, const std::string& password, const std::string& user_id)
+void SigninState::add_account(
+    const std::string& email, const std::string& password, const std::string& user_id)
 {
     std::lock_guard lock(m_mutex);
     m_accounts[email] = { password, user_id };
 }
 
-std::optional<std::string> SigninState::user_of_login(const std::string& email, const std::string& password) const
+std::optional<std::string> SigninState::user_of_login(
+    const std::string& email, const std::string& password) const
 {
     std::lock_guard lock(m_mutex);
     auto found = m_accounts.find(email);
@@ -232,12 +234,14 @@ std::optional<std::string> SigninState::take_refresh_token(const std::string& to
 SigninState::BrowserSession SigninState::begin_browser_session(const std::string& user_id)
 {
     std::lock_guard lock(m_mutex);
-    BrowserSession session { "ss" + random_text(letters_digits, 30), random_text(letters_digits, 24), user_id };
+    BrowserSession session { "ss" + random_text(letters_digits, 30), random_text(letters_digits, 24),
+        user_id };
     m_sessions[session.id] = session;
     return session;
 }
 
-std::optional<SigninState::BrowserSession> SigninState::browser_session_of(const httplib::Request& request) const
+std::optional<SigninState::BrowserSession> SigninState::browser_session_of(
+    const httplib::Request& request) const
 {
     std::string cookies = request.get_header_value("Cookie");
     constexpr std::string_view name = "kavel_session=";
@@ -271,7 +275,7 @@ std::optional<std::string> SigninState::user_of_request(const httplib::Request& 
 std::vector<std::string> SigninState::session_cookies(const BrowserSession& session)
 {
     return { "kavel_session=" + session.id + "; Path=/; Secure; HttpOnly; SameSite=Lax",
-             "kavel_csrf=" + session.csrf + "; Path=/; Secure; SameSite=Lax" };
+        "kavel_csrf=" + session.csrf + "; Path=/; Secure; SameSite=Lax" };
 }
 
 void SigninState::sign_out_everywhere(const std::string& user_id)
@@ -295,162 +299,175 @@ void register_signin_routes(httplib::SSLServer& server, Standin& standin)
 
     // Mints a one-time ticket for a desktop client, for a bearer access token or, as the pages
     // ask, for the session cookie together with its CSRF value.
-    server.Post("/api/sso/ticket", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
-        standin.record(request);
-        std::string fault = standin.fault("ticket");
-        std::optional<std::string> user = state.user_of_access_token(bearer_token(request));
-        if (!user)
-            if (auto session = state.browser_session_of(request);
-                session && request.get_header_value("x-csrf-token") == session->csrf)
-                user = session->user_id;
-        auto body = json_body(request);
-        std::string ticket = user ? state.issue_ticket(*user) : std::string("tk-unissued-000000");
-        if (answer_common_fault(standin, fault, request, response, { { "ticket", ticket } }))
-            return;
-        if (fault == "short-ticket")
-            return send_json(response, 200, { { "ticket", ticket.substr(0, 15) } });
-        if (fault == "missing-member")
-            return send_json(response, 200, { { "expires", 60 } });
-        if (fault == "mistyped-member")
-            return send_json(response, 200, { { "ticket", 1234567890123456789LL } });
-        if (!user)
-            return send_json(response, 401, { { "error", "unauthorized" } });
-        if (!body || !string_member(*body, "panel"))
-            return send_json(response, 400, { { "error", "panel required" } });
-        send_json(response, 200, { { "ticket", ticket }, { "expiresIn", 60 } });
-    });
+    server.Post(
+        "/api/sso/ticket", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
+            standin.record(request);
+            std::string fault = standin.fault("ticket");
+            std::optional<std::string> user = state.user_of_access_token(bearer_token(request));
+            if (!user)
+                if (auto session = state.browser_session_of(request);
+                    session && request.get_header_value("x-csrf-token") == session->csrf)
+                    user = session->user_id;
+            auto body = json_body(request);
+            std::string ticket = user ? state.issue_ticket(*user) : std::string("tk-unissued-000000");
+            if (answer_common_fault(standin, fault, request, response, { { "ticket", ticket } }))
+                return;
+            if (fault == "short-ticket")
+                return send_json(response, 200, { { "ticket", ticket.substr(0, 15) } });
+            if (fault == "missing-member")
+                return send_json(response, 200, { { "expires", 60 } });
+            if (fault == "mistyped-member")
+                return send_json(response, 200, { { "ticket", 1234567890123456789LL } });
+            if (!user)
+                return send_json(response, 401, { { "error", "unauthorized" } });
+            if (!body || !string_member(*body, "panel"))
+                return send_json(response, 400, { { "error", "panel required" } });
+            send_json(response, 200, { { "ticket", ticket }, { "expiresIn", 60 } });
+        });
 
     // Turns a ticket into a desktop session: access token, rotating refresh token, user.
-    server.Post("/api/sso/client-session", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
-        standin.record(request);
-        std::string fault = standin.fault("client-session");
-        auto body = json_body(request);
-        std::optional<std::string> ticket = body ? string_member(*body, "ticket") : std::nullopt;
-        // A fault answers as if the ticket had been good, so its ticket is not consumed.
-        if (answer_common_fault(standin, fault, request, response,
-                                { { "user", { { "id", "u-slow" } } }, { "token", "at-slow" }, { "refreshToken", "rt-slow-0123456789" } }))
-            return;
-        std::optional<std::string> user = ticket ? state.take_ticket(*ticket) : std::nullopt;
-        if (!user)
-            return send_json(response, 401, { { "error", "invalid ticket" } });
-        json reply = { { "user", { { "id", *user }, { "name", "User " + *user } } },
-                       { "token", state.issue_access_token(*user) },
-                       { "refreshToken", state.issue_refresh_token(*user) } };
-        if (fault == "missing-member")
-            reply.erase("refreshToken");
-        else if (fault == "mistyped-member")
-            reply["user"]["id"] = 42;
-        else if (fault == "empty-user-id")
-            reply["user"]["id"] = "";
-        else if (fault == "empty-token")
-            reply["token"] = "";
-        send_json(response, 200, reply);
-    });
+    server.Post("/api/sso/client-session",
+        [&standin, &state](const httplib::Request& request, httplib::Response& response) {
+            standin.record(request);
+            std::string fault = standin.fault("client-session");
+            auto body = json_body(request);
+            std::optional<std::string> ticket = body ? string_member(*body, "ticket") : std::nullopt;
+            // A fault answers as if the ticket had been good, so its ticket is not consumed.
+            if (answer_common_fault(standin, fault, request, response,
+                    { { "user", { { "id", "u-slow" } } }, { "token", "at-slow" },
+                        { "refreshToken", "rt-slow-0123456789" } }))
+                return;
+            std::optional<std::string> user = ticket ? state.take_ticket(*ticket) : std::nullopt;
+            if (!user)
+                return send_json(response, 401, { { "error", "invalid ticket" } });
+            json reply = { { "user", { { "id", *user }, { "name", "User " + *user } } },
+                { "token", state.issue_access_token(*user) },
+                { "refreshToken", state.issue_refresh_token(*user) } };
+            if (fault == "missing-member")
+                reply.erase("refreshToken");
+            else if (fault == "mistyped-member")
+                reply["user"]["id"] = 42;
+            else if (fault == "empty-user-id")
+                reply["user"]["id"] = "";
+            else if (fault == "empty-token")
+                reply["token"] = "";
+            send_json(response, 200, reply);
+        });
 
     // Rotates a refresh token: the one given is spent, a new one comes back with the access token.
-    server.Post("/api/auth/refresh", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
-        standin.record(request);
-        std::string fault = standin.fault("refresh");
-        if (answer_common_fault(standin, fault, request, response, { { "token", "at-slow" }, { "refreshToken", "rt-slow-0123456789" } }))
-            return;
-        auto body = json_body(request);
-        std::optional<std::string> token = body ? string_member(*body, "refreshToken") : std::nullopt;
-        std::optional<std::string> user = token ? state.take_refresh_token(*token) : std::nullopt;
-        if (!user)
-            return send_json(response, 401, { { "error", "invalid refresh token" } });
-        json reply = { { "token", state.issue_access_token(*user) }, { "refreshToken", state.issue_refresh_token(*user) } };
-        if (fault == "missing-member")
-            reply.erase("token");
-        else if (fault == "mistyped-member")
-            reply["refreshToken"] = json::array();
-        else if (fault == "empty-token")
-            reply["token"] = "";
-        else if (fault == "short-refresh-token")
-            reply["refreshToken"] = "rt-0123456789ab";
-        send_json(response, 200, reply);
-    });
+    server.Post("/api/auth/refresh",
+        [&standin, &state](const httplib::Request& request, httplib::Response& response) {
+            standin.record(request);
+            std::string fault = standin.fault("refresh");
+            if (answer_common_fault(standin, fault, request, response,
+                    { { "token", "at-slow" }, { "refreshToken", "rt-slow-0123456789" } }))
+                return;
+            auto body = json_body(request);
+            std::optional<std::string> token = body ? string_member(*body, "refreshToken") : std::nullopt;
+            std::optional<std::string> user = token ? state.take_refresh_token(*token) : std::nullopt;
+            if (!user)
+                return send_json(response, 401, { { "error", "invalid refresh token" } });
+            json reply = { { "token", state.issue_access_token(*user) },
+                { "refreshToken", state.issue_refresh_token(*user) } };
+            if (fault == "missing-member")
+                reply.erase("token");
+            else if (fault == "mistyped-member")
+                reply["refreshToken"] = json::array();
+            else if (fault == "empty-token")
+                reply["token"] = "";
+            else if (fault == "short-refresh-token")
+                reply["refreshToken"] = "rt-0123456789ab";
+            send_json(response, 200, reply);
+        });
 
     // Ends a sign-in: everywhere (every credential of the user) when asked, else this session.
-    server.Post("/api/auth/logout", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
-        standin.record(request);
-        if (answer_common_fault(standin, standin.fault("logout"), request, response, { { "ok", true } }))
-            return;
-        auto body = json_body(request);
-        bool everywhere = body && body->value("everywhere", false) == true;
-        std::optional<std::string> user;
-        if (body)
-            if (auto token = string_member(*body, "refreshToken"))
-                user = state.user_of_refresh_token(*token);
-        auto session = state.browser_session_of(request);
-        if (!user && session)
-            user = session->user_id;
-        if (everywhere && user)
-            state.sign_out_everywhere(*user);
-        else if (session)
-            state.end_browser_session(session->id);
-        for (const char* name : { "kavel_session", "kavel_csrf" })
-            response.set_header("Set-Cookie", std::string(name) + "=; Path=/; Max-Age=0; Secure");
-        response.status = 204;
-    });
+    server.Post(
+        "/api/auth/logout", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
+            standin.record(request);
+            if (answer_common_fault(standin, standin.fault("logout"), request, response, { { "ok", true } }))
+                return;
+            auto body = json_body(request);
+            bool everywhere = body && body->value("everywhere", false) == true;
+            std::optional<std::string> user;
+            if (body)
+                if (auto token = string_member(*body, "refreshToken"))
+                    user = state.user_of_refresh_token(*token);
+            auto session = state.browser_session_of(request);
+            if (!user && session)
+                user = session->user_id;
+            if (everywhere && user)
+                state.sign_out_everywhere(*user);
+            else if (session)
+                state.end_browser_session(session->id);
+            for (const char* name : { "kavel_session", "kavel_csrf" })
+                response.set_header("Set-Cookie", std::string(name) + "=; Path=/; Max-Age=0; Secure");
+            response.status = 204;
+        });
 
     // What the sign-in wall asks first: who the page's session (or bearer token) belongs to.
-    server.Get("/api/entitlements/me", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
-        standin.record(request);
-        std::string fault = standin.fault("entitlements");
-        while (fault == "hold" && standin.pause(hold_poll))
-            fault = standin.fault("entitlements");
-        std::optional<std::string> user = state.user_of_request(request);
-        if (!user && fault == "anyone")
-            user = "u-page";
-        json reply = { { "user", { { "id", user.value_or("u-slow") } } }, { "entitlements", json::array() } };
-        if (answer_common_fault(standin, fault, request, response, reply))
-            return;
-        if (fault == "null-user")
-            return send_json(response, 200, { { "user", nullptr } });
-        if (fault == "empty-user-id")
-            return send_json(response, 200, { { "user", { { "id", "" } } } });
-        if (!user)
-            return send_json(response, 401, { { "error", "unauthorized" } });
-        send_json(response, 200, reply);
-    });
+    server.Get("/api/entitlements/me",
+        [&standin, &state](const httplib::Request& request, httplib::Response& response) {
+            standin.record(request);
+            std::string fault = standin.fault("entitlements");
+            while (fault == "hold" && standin.pause(hold_poll))
+                fault = standin.fault("entitlements");
+            std::optional<std::string> user = state.user_of_request(request);
+            if (!user && fault == "anyone")
+                user = "u-page";
+            json reply
+                = { { "user", { { "id", user.value_or("u-slow") } } }, { "entitlements", json::array() } };
+            if (answer_common_fault(standin, fault, request, response, reply))
+                return;
+            if (fault == "null-user")
+                return send_json(response, 200, { { "user", nullptr } });
+            if (fault == "empty-user-id")
+                return send_json(response, 200, { { "user", { { "id", "" } } } });
+            if (!user)
+                return send_json(response, 401, { { "error", "unauthorized" } });
+            send_json(response, 200, reply);
+        });
 
     // The sign-in wall's form: a known account gets a browser session and an access token.
-    server.Post("/api/auth/login", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
-        standin.record(request);
-        std::string fault = standin.fault("login");
-        if (answer_common_fault(standin, fault, request, response, { { "token", "at-slow" } }))
-            return;
-        auto body = json_body(request);
-        std::optional<std::string> email = body ? string_member(*body, "email") : std::nullopt;
-        std::optional<std::string> password = body ? string_member(*body, "password") : std::nullopt;
-        std::optional<std::string> user = email && password ? state.user_of_login(*email, *password) : std::nullopt;
-        if (!user)
-            return send_json(response, 401,
-                fault == "bare-refusal" ? json::object() : json { { "error", "wrong email or password" } });
-        for (const auto& cookie : SigninState::session_cookies(state.begin_browser_session(*user)))
-            response.headers.emplace("Set-Cookie", cookie);
-        json reply = { { "token", state.issue_access_token(*user) }, { "user", { { "id", *user } } } };
-        if (fault == "missing-member")
-            reply.erase("token");
-        else if (fault == "empty-token")
-            reply["token"] = "";
-        send_json(response, 200, reply);
-    });
+    server.Post(
+        "/api/auth/login", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
+            standin.record(request);
+            std::string fault = standin.fault("login");
+            if (answer_common_fault(standin, fault, request, response, { { "token", "at-slow" } }))
+                return;
+            auto body = json_body(request);
+            std::optional<std::string> email = body ? string_member(*body, "email") : std::nullopt;
+            std::optional<std::string> password = body ? string_member(*body, "password") : std::nullopt;
+            std::optional<std::string> user
+                = email && password ? state.user_of_login(*email, *password) : std::nullopt;
+            if (!user)
+                return send_json(response, 401,
+                    fault == "bare-refusal" ? json::object()
+                                            : json { { "error", "wrong email or password" } });
+            for (const auto& cookie : SigninState::session_cookies(state.begin_browser_session(*user)))
+                response.headers.emplace("Set-Cookie", cookie);
+            json reply = { { "token", state.issue_access_token(*user) }, { "user", { { "id", *user } } } };
+            if (fault == "missing-member")
+                reply.erase("token");
+            else if (fault == "empty-token")
+                reply["token"] = "";
+            send_json(response, 200, reply);
+        });
 
     // The hand-off page: a ticket becomes the browser's session cookie, and the browser goes on
     // to `next`, a path on this origin. A spent or unknown ticket sends it on without a session.
-    server.Get("/api/sso/session", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
-        standin.record(request);
-        if (answer_common_fault(standin, standin.fault("session"), request, response, { { "ok", true } }))
-            return;
-        std::string next = request.get_param_value("next");
-        if (!next.starts_with('/') || next.starts_with("//"))
-            next = "/";
-        if (auto user = state.take_ticket(request.get_param_value("ticket")))
-            for (const auto& cookie : SigninState::session_cookies(state.begin_browser_session(*user)))
-                response.headers.emplace("Set-Cookie", cookie);
-        response.set_redirect(next, 302);
-    });
+    server.Get(
+        "/api/sso/session", [&standin, &state](const httplib::Request& request, httplib::Response& response) {
+            standin.record(request);
+            if (answer_common_fault(standin, standin.fault("session"), request, response, { { "ok", true } }))
+                return;
+            std::string next = request.get_param_value("next");
+            if (!next.starts_with('/') || next.starts_with("//"))
+                next = "/";
+            if (auto user = state.take_ticket(request.get_param_value("ticket")))
+                for (const auto& cookie : SigninState::session_cookies(state.begin_browser_session(*user)))
+                    response.headers.emplace("Set-Cookie", cookie);
+            response.set_redirect(next, 302);
+        });
 }
 
 } // namespace standin

@@ -1,20 +1,18 @@
 #include "tests/standin/standin.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstdio>
+#include <dirent.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-
-#include <algorithm>
-#include <cstdio>
 
 namespace standin {
 
@@ -46,9 +44,8 @@ bool add_extension(X509* cert, X509* issuer, int nid, const char* value)
 }
 
 // A certificate for `subject_key`, signed by `issuer` (itself when null) with `issuer_key`.
-Cert make_certificate(EVP_PKEY* subject_key, const char* common_name, X509* issuer,
-                      EVP_PKEY* issuer_key,
-                      const std::vector<std::pair<int, const char*>>& extensions)
+Cert make_certificate(EVP_PKEY* subject_key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key,
+    const std::vector<std::pair<int, const char*>>& extensions)
 {
     Cert cert(X509_new());
     if (!cert)
@@ -66,9 +63,9 @@ Cert make_certificate(EVP_PKEY* subject_key, const char* common_name, X509* issu
     X509_set_pubkey(cert.get(), subject_key);
     X509_NAME* name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("Kavel platform stand-in"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
+        reinterpret_cast<const unsigned char*>("Kavel platform stand-in"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
     X509* signer = issuer ? issuer : cert.get();
     X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
     for (const auto& [nid, value] : extensions)
@@ -125,8 +122,8 @@ struct Standin::Impl {
     std::set<std::string> released;
 };
 
-std::unique_ptr<Standin> Standin::start(const std::filesystem::path& folder,
-                                        const std::vector<std::string>& extra_host_names)
+std::unique_ptr<Standin> Standin::start(
+    const std::filesystem::path& folder, const std::vector<std::string>& extra_host_names)
 {
     std::string names = "DNS:localhost,IP:127.0.0.1";
     for (const auto& name : extra_host_names)
@@ -136,18 +133,15 @@ std::unique_ptr<Standin> Standin::start(const std::filesystem::path& folder,
     if (!ca_key || !server_key)
         return nullptr;
     Cert ca = make_certificate(ca_key.get(), "Kavel stand-in authority", nullptr, ca_key.get(),
-                               { { NID_basic_constraints, "critical,CA:TRUE" },
-                                 { NID_key_usage, "critical,keyCertSign,cRLSign" },
-                                 { NID_subject_key_identifier, "hash" } });
+        { { NID_basic_constraints, "critical,CA:TRUE" }, { NID_key_usage, "critical,keyCertSign,cRLSign" },
+            { NID_subject_key_identifier, "hash" } });
     if (!ca)
         return nullptr;
     Cert leaf = make_certificate(server_key.get(), "localhost", ca.get(), ca_key.get(),
-                                 { { NID_basic_constraints, "critical,CA:FALSE" },
-                                   { NID_key_usage, "critical,digitalSignature,keyEncipherment" },
-                                   { NID_ext_key_usage, "serverAuth" },
-                                   { NID_subject_alt_name, names.c_str() },
-                                   { NID_subject_key_identifier, "hash" },
-                                   { NID_authority_key_identifier, "keyid:always" } });
+        { { NID_basic_constraints, "critical,CA:FALSE" },
+            { NID_key_usage, "critical,digitalSignature,keyEncipherment" },
+            { NID_ext_key_usage, "serverAuth" }, { NID_subject_alt_name, names.c_str() },
+            { NID_subject_key_identifier, "hash" }, { NID_authority_key_identifier, "keyid:always" } });
     if (!leaf)
         return nullptr;
 
@@ -204,11 +198,20 @@ Standin::~Standin()
         m_impl->thread.join();
 }
 
-int Standin::port() const { return m_impl->port; }
+int Standin::port() const
+{
+    return m_impl->port;
+}
 
-std::string Standin::origin() const { return "https://localhost:" + std::to_string(m_impl->port); }
+std::string Standin::origin() const
+{
+    return "https://localhost:" + std::to_string(m_impl->port);
+}
 
-std::filesystem::path Standin::ca_file() const { return m_impl->ca_file; }
+std::filesystem::path Standin::ca_file() const
+{
+    return m_impl->ca_file;
+}
 
 void Standin::record(const httplib::Request& request)
 {
@@ -277,8 +280,8 @@ std::vector<std::string> Standin::reports() const
     return m_impl->reports;
 }
 
-std::optional<std::string> Standin::wait_for_report(const std::function<bool(const std::string&)>& match,
-                                                     std::chrono::milliseconds limit)
+std::optional<std::string> Standin::wait_for_report(
+    const std::function<bool(const std::string&)>& match, std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_impl->mutex);
     std::optional<std::string> found;
@@ -306,8 +309,9 @@ void Standin::release(const std::string& name)
 bool Standin::wait_until_released(const std::string& name, std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_impl->mutex);
-    return m_impl->changed.wait_for(lock, limit, [&] { return m_impl->stopping || m_impl->released.contains(name); })
-        && !m_impl->stopping;
+    return m_impl->changed.wait_for(lock, limit, [&] {
+        return m_impl->stopping || m_impl->released.contains(name);
+    }) && !m_impl->stopping;
 }
 
 bool Standin::pause(std::chrono::milliseconds duration)
@@ -330,7 +334,7 @@ void Standin::drop_connection(const httplib::Request& request)
         struct stat info { };
         if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
             continue;
-        sockaddr_storage local { }, peer { };
+        sockaddr_storage local {}, peer {};
         socklen_t local_size = sizeof local, peer_size = sizeof peer;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0
             || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0)
@@ -343,6 +347,9 @@ void Standin::drop_connection(const httplib::Request& request)
     closedir(folder);
 }
 
-SigninState& Standin::signin_state() { return m_impl->signin; }
+SigninState& Standin::signin_state()
+{
+    return m_impl->signin;
+}
 
 } // namespace standin

@@ -5,12 +5,11 @@
 // (page_routes.cpp), records every request it receives, and collects what its pages report.
 // It runs in the test's own process on a thread of its own, or as the program `kavel-standin`.
 
-#include <httplib.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <httplib.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -82,7 +81,7 @@ public:
 private:
     std::string random_text(std::string_view alphabet, std::size_t length);
     std::string issue(std::map<std::string, std::string>& into, std::string_view prefix,
-                      std::string_view alphabet, std::size_t length, const std::string& user_id);
+        std::string_view alphabet, std::size_t length, const std::string& user_id);
 
     mutable std::mutex m_mutex;
     std::mt19937_64 m_random;
@@ -105,8 +104,8 @@ public:
     // the server's (PEM) into `folder`, and starts listening on 127.0.0.1 at a free port. Null
     // when any of that fails. Names under "localhost" reach loopback through GLib's resolver, so
     // a test can serve several hosts (look-alikes of the panel host among them) from one server.
-    static std::unique_ptr<Standin> start(const std::filesystem::path& folder,
-                                          const std::vector<std::string>& extra_host_names = {});
+    static std::unique_ptr<Standin> start(
+        const std::filesystem::path& folder, const std::vector<std::string>& extra_host_names = {});
     ~Standin();
 
     int port() const;
@@ -129,8 +128,8 @@ public:
     void add_report(std::string text);
     std::vector<std::string> reports() const;
     // Waits until a report satisfying `match` arrives, or the time runs out.
-    std::optional<std::string> wait_for_report(const std::function<bool(const std::string&)>& match,
-                                                std::chrono::milliseconds limit);
+    std::optional<std::string> wait_for_report(
+        const std::function<bool(const std::string&)>& match, std::chrono::milliseconds limit);
 
     // A page's step waits (GET /__await?name=...) until the test releases its name, so that the
     // test can look at the screen between two steps of a page. A name stays released.

@@ -57,11 +57,13 @@ TEST_F(StandinTest, HandOffMakesOneBrowserSession)
     EXPECT_EQ(cookie_value(*again, "kavel_session"), "");
 
     httplib::Headers with_cookie { { "Cookie", "kavel_session=" + session + "; kavel_csrf=" + csrf } };
-    auto refused = m_client->Post("/api/sso/ticket", with_cookie, R"({"panel":"veska-desktop"})", "application/json");
+    auto refused
+        = m_client->Post("/api/sso/ticket", with_cookie, R"({"panel":"veska-desktop"})", "application/json");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 401);
     with_cookie.emplace("x-csrf-token", csrf);
-    auto minted = m_client->Post("/api/sso/ticket", with_cookie, R"({"panel":"veska-desktop"})", "application/json");
+    auto minted
+        = m_client->Post("/api/sso/ticket", with_cookie, R"({"panel":"veska-desktop"})", "application/json");
     ASSERT_TRUE(minted);
     EXPECT_EQ(minted->status, 200);
     EXPECT_NE(minted->body.find("\"ticket\""), std::string::npos);
@@ -73,7 +75,8 @@ TEST_F(StandinTest, PageReportsReachTheTest)
         std::this_thread::sleep_for(50ms);
         m_client->Post("/__report", "gate: open", "text/plain");
     });
-    auto report = m_standin->wait_for_report([](const std::string& text) { return text.starts_with("gate:"); }, 5s);
+    auto report
+        = m_standin->wait_for_report([](const std::string& text) { return text.starts_with("gate:"); }, 5s);
     page.join();
     ASSERT_TRUE(report);
     EXPECT_EQ(*report, "gate: open");

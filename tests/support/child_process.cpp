@@ -1,8 +1,7 @@
 #include "tests/support/child_process.h"
 
-#include <gio/gio.h>
-
 #include <filesystem>
+#include <gio/gio.h>
 #include <stdexcept>
 
 namespace test_support {
@@ -32,10 +31,11 @@ ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
 ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
 ChildProcess::~ChildProcess() = default;
 
-ChildProcess ChildProcess::start(const std::vector<std::string>& arguments, const EnvironmentChanges& environment)
+ChildProcess ChildProcess::start(
+    const std::vector<std::string>& arguments, const EnvironmentChanges& environment)
 {
-    GSubprocessLauncher* launcher
-        = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(
+        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
     for (const auto& [name, value] : environment) {
         if (value)
             g_subprocess_launcher_setenv(launcher, name.c_str(), value->c_str(), TRUE);

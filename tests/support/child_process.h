@@ -23,7 +23,8 @@ struct ProcessResult {
 // A started process. Dropping it before wait() kills the process.
 class ChildProcess {
 public:
-    static ChildProcess start(const std::vector<std::string>& arguments, const EnvironmentChanges& environment = {});
+    static ChildProcess start(
+        const std::vector<std::string>& arguments, const EnvironmentChanges& environment = {});
     ChildProcess(ChildProcess&&) noexcept;
     ChildProcess& operator=(ChildProcess&&) noexcept;
     ~ChildProcess();
@@ -38,7 +39,8 @@ private:
 };
 
 // Starts the process and waits for it.
-ProcessResult run_process(const std::vector<std::string>& arguments, const EnvironmentChanges& environment = {});
+ProcessResult run_process(
+    const std::vector<std::string>& arguments, const EnvironmentChanges& environment = {});
 
 // The folder the test programs were built into (beside the running test).
 std::string build_folder();

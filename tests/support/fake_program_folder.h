@@ -14,7 +14,6 @@
 
 class FakeProgramFolder {
 public:
-
     // Writes an executable script `name` with `body` after the "#!/bin/sh" line.
     void add(const std::string& name, const std::string& body) const
     {

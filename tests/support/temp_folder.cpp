@@ -1,7 +1,6 @@
 #include "tests/support/temp_folder.h"
 
 #include <glib.h>
-
 #include <stdexcept>
 #include <string>
 

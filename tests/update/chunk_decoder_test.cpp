@@ -157,8 +157,8 @@ TEST(ChunkDecoder, FindsEveryOddByteAtEveryPlace)
         // Past the first "=" nothing counts, a refused byte included.
         if (at % 4 == 0) {
             std::string ended = clean.substr(0, at) + "=-" + clean.substr(at);
-            std::vector<std::uint8_t> head(data.begin(),
-                data.begin() + static_cast<std::ptrdiff_t>(std::min(at / 4 * 3, data.size())));
+            std::vector<std::uint8_t> head(
+                data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(at / 4 * 3, data.size())));
             EXPECT_EQ(shell::decode_chunk(ended), head);
         }
     }

@@ -59,10 +59,9 @@ protected:
     {
         const std::string file = "'" + world.programs().file(log).string();
         world.programs().add(name,
-            "date +%s%N > " + file + ".started'\n"
-            + "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + file + ".part'\n"
-            + "mv " + file + ".part' " + file + "'\n"
-            + "echo stand-in-output\necho stand-in-error >&2\n");
+            "date +%s%N > " + file + ".started'\n" + "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                + file + ".part'\n" + "mv " + file + ".part' " + file + "'\n"
+                + "echo stand-in-output\necho stand-in-error >&2\n");
     }
 
     // What the started program wrote, once it has written it.

@@ -57,7 +57,8 @@ TEST_F(LauncherGuard, DecidesWhereAStrayPageGoes)
     nlohmann::json scope_cases = nlohmann::json::array();
     for (const auto& c : cases)
         scope_cases.push_back({ c.start, c.here, c.referrer });
-    auto shell = launch({ probe("table", nlohmann::json::array(), "scope_cases=" + query_value(scope_cases.dump())) });
+    auto shell = launch(
+        { probe("table", nlohmann::json::array(), "scope_cases=" + query_value(scope_cases.dump())) });
     ASSERT_TRUE(shell);
     auto results = report(*shell, "scope")["results"];
     ASSERT_EQ(results.size(), std::size(cases)) << results.dump();
@@ -78,8 +79,8 @@ TEST_F(LauncherGuard, SendsTheWindowBackThreeTimesThenLeavesItOnTheLauncher)
     ASSERT_TRUE(shell);
     // The fourth visit to the launcher is the one that stays: the panel page loaded four times.
     auto last = world.wait_for_report([](const nlohmann::json& r) {
-        return r.value("kind", "") == "guard" && r.value("page", "") == "launcher"
-            && r["loads"].is_object() && r["loads"].value("probe", 0) == 4;
+        return r.value("kind", "") == "guard" && r.value("page", "") == "launcher" && r["loads"].is_object()
+            && r["loads"].value("probe", 0) == 4;
     });
     ASSERT_TRUE(last) << requests_seen() << shell->standard_error();
     EXPECT_EQ((*last)["href"], world.origin() + "/");
@@ -102,7 +103,8 @@ TEST_F(LauncherGuard, WithoutAUsableRecordTheCountTravelsInTheAddress)
     // Each panel window leaves a record that is not JSON in its session, then strays to the
     // launcher with a count in its address. Panel windows return to the built-in panel address.
     auto stray = [&](const std::string& launcher_query) {
-        return world.origin() + "/app/probe?set_bounce=not-json&next=" + query_value(world.origin() + "/?" + launcher_query);
+        return world.origin()
+            + "/app/probe?set_bounce=not-json&next=" + query_value(world.origin() + "/?" + launcher_query);
     };
     nlohmann::json calls = nlohmann::json::array({
         call("one", "kavel_open_window", { { "url", stray("kvb=1") }, { "label", "kavel-battle-one" } }),
@@ -172,7 +174,8 @@ TEST_F(LauncherGuard, AStoredCountHoldsForFifteenSecondsAfterTheLatestBounce)
         const std::string launcher = world.origin() + "/?w=" + c.window;
         if (c.written) {
             auto home = world.wait_for_report([&](const nlohmann::json& r) {
-                return r.value("kind", "") == "guard" && r.value("page", "") == "worldloom" && r.value("referrer", "") == launcher;
+                return r.value("kind", "") == "guard" && r.value("page", "") == "worldloom"
+                    && r.value("referrer", "") == launcher;
             });
             ASSERT_TRUE(home) << requests_seen();
             auto record = nlohmann::json::parse(home->value("bounce", "null"), nullptr, false);

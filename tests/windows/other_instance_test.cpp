@@ -76,7 +76,8 @@ TEST_F(OtherInstance, StartsTheProgramWithTheAddressAsItsOneArgument)
     const std::string given = "HTTPS://KAVEL.LocalHost:" + port + "/app/second?x=$(id);y=`id`&z=a b'c";
     const std::string expected = "https://kavel.localhost:" + port + "/app/second?x=$(id);y=`id`&z=a%20b%27c";
     nlohmann::json calls = nlohmann::json::array({
-        call("foreign", "kavel_open_app_window", { { "url", world.origin(E2eWorld::lookalike_prefix_host) + "/app/x" } }),
+        call("foreign", "kavel_open_app_window",
+            { { "url", world.origin(E2eWorld::lookalike_prefix_host) + "/app/x" } }),
         call("http", "kavel_open_app_window",
             { { "url", "http://" + std::string(E2eWorld::panel_host) + ":" + port + "/app/x" } }),
         call("bad", "kavel_open_app_window", { { "url", "not an address" } }),
@@ -91,7 +92,8 @@ TEST_F(OtherInstance, StartsTheProgramWithTheAddressAsItsOneArgument)
     EXPECT_EQ(outcome(*shell, "bad"), "bad address");
     EXPECT_EQ(outcome(*shell, "relative"), "bad address");
     EXPECT_EQ(outcome(*shell, "not_text"),
-        "invalid args `url` for command `kavel_open_app_window`: invalid type: integer `5`, expected a string");
+        "invalid args `url` for command `kavel_open_app_window`: invalid type: integer `5`, expected a "
+        "string");
     EXPECT_EQ(outcome(*shell, "started"), nullptr);
 
     const auto program = std::filesystem::canonical(test_support::build_folder() + "/kavel-worldloom-test");

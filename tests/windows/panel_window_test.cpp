@@ -29,7 +29,8 @@ TEST_F(PanelWindows, OpenedByTheLabelRuleWithTheirStartScript)
     nlohmann::json main_calls = nlohmann::json::array({
         // Refused before any window is looked at: the hidden main window stays hidden.
         open_window("http", { { "url", http + "/app/x" }, { "label", "main" } }),
-        open_window("other_host", { { "url", world.origin(E2eWorld::lookalike_suffix_host) + "/app/x" }, { "label", "main" } }),
+        open_window("other_host",
+            { { "url", world.origin(E2eWorld::lookalike_suffix_host) + "/app/x" }, { "label", "main" } }),
         open_window("subdomain", { { "url", world.origin(E2eWorld::subdomain_host) + "/app/x" } }),
         open_window("relative", { { "url", "/app/x" } }),
         open_window("no_address", { { "url", "not an address" } }),
@@ -38,14 +39,18 @@ TEST_F(PanelWindows, OpenedByTheLabelRuleWithTheirStartScript)
         step("refused"),
         open_window("game", { { "url", probe("game", game_calls) } }),
         // Persian letters only: the default label again, so the open window comes to the front.
-        open_window("game_again", { { "url", world.origin() + "/app/never-game" }, { "label", "کاول" }, { "width", 100 } }),
-        open_window("abc", { { "url", probe("abc") }, { "label", "a/b c_1" }, { "title", "abc" }, { "width", 100 },
-                               { "height", 100 } }),
-        open_window("abc_again", { { "url", world.origin() + "/app/never-abc" }, { "label", "abc_1" }, { "title", "x" } }),
+        open_window("game_again",
+            { { "url", world.origin() + "/app/never-game" }, { "label", "کاول" }, { "width", 100 } }),
+        open_window("abc",
+            { { "url", probe("abc") }, { "label", "a/b c_1" }, { "title", "abc" }, { "width", 100 },
+                { "height", 100 } }),
+        open_window("abc_again",
+            { { "url", world.origin() + "/app/never-abc" }, { "label", "abc_1" }, { "title", "x" } }),
         step("abc_front"),
         // Another port of the panel host passes the check; the label names the main window.
-        open_window("main", { { "url", "https://" + std::string(E2eWorld::panel_host) + ":8443/app/never-main" },
-                                { "label", "main" } }),
+        open_window("main",
+            { { "url", "https://" + std::string(E2eWorld::panel_host) + ":8443/app/never-main" },
+                { "label", "main" } }),
     });
     auto shell = launch({ probe("main", main_calls) });
     ASSERT_TRUE(shell);
@@ -60,8 +65,12 @@ TEST_F(PanelWindows, OpenedByTheLabelRuleWithTheirStartScript)
         { "subdomain", "kavel_open_window: foreign host refused" },
         { "relative", "kavel_open_window: bad address" },
         { "no_address", "kavel_open_window: bad address" },
-        { "no_url", "invalid args `url` for command `kavel_open_window`: command kavel_open_window missing required key url" },
-        { "bad_label", "invalid args `label` for command `kavel_open_window`: invalid type: integer `5`, expected a string" },
+        { "no_url",
+            "invalid args `url` for command `kavel_open_window`: command kavel_open_window missing required "
+            "key url" },
+        { "bad_label",
+            "invalid args `label` for command `kavel_open_window`: invalid type: integer `5`, expected a "
+            "string" },
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.tag);
@@ -74,7 +83,8 @@ TEST_F(PanelWindows, OpenedByTheLabelRuleWithTheirStartScript)
 
     // Absent label, title and size: "kavel-game", the maker's name, 1280 by 800.
     EXPECT_EQ(outcome(*shell, "game"), nullptr);
-    auto game = wait_for_x_window(pid, "کاول", [](const XWindowState& w) { return w.viewable && w.width == 1280; });
+    auto game
+        = wait_for_x_window(pid, "کاول", [](const XWindowState& w) { return w.viewable && w.width == 1280; });
     ASSERT_TRUE(game);
     EXPECT_TRUE(game->viewable);
     EXPECT_EQ(game->width, 1280);
@@ -103,7 +113,8 @@ TEST_F(PanelWindows, OpenedByTheLabelRuleWithTheirStartScript)
     EXPECT_EQ(outcome(*shell, "game_again"), nullptr);
     // "a/b c_1" is the window abc_1: smallest size, its own title.
     EXPECT_EQ(outcome(*shell, "abc"), nullptr);
-    auto abc = wait_for_x_window(pid, "abc", [](const XWindowState& w) { return w.viewable && w.width == 480; });
+    auto abc
+        = wait_for_x_window(pid, "abc", [](const XWindowState& w) { return w.viewable && w.width == 480; });
     ASSERT_TRUE(abc);
     EXPECT_EQ(abc->width, 480);
     EXPECT_EQ(abc->height, 360);

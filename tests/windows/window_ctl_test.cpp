@@ -21,7 +21,8 @@ bool centred(const XWindowState& w)
     XScreenArea area = x_work_area();
     int twice_dx = std::abs(2 * w.x + w.width - (2 * area.x + area.width));
     int twice_dy = std::abs(2 * w.y + w.height - (2 * area.y + area.height));
-    return twice_dx <= 2 * (w.frame_left + w.frame_right) + 2 && twice_dy <= 2 * (w.frame_top + w.frame_bottom) + 2;
+    return twice_dx <= 2 * (w.frame_left + w.frame_right) + 2
+        && twice_dy <= 2 * (w.frame_top + w.frame_bottom) + 2;
 }
 
 // A window that was never shown has no X window yet; one that was hidden is not viewable.
@@ -78,9 +79,10 @@ TEST_F(WindowCtl, EachOpChangesTheCallingWindowOnTheScreen)
     EXPECT_EQ(outcome(*shell, "empty"), unknown);
     EXPECT_EQ(outcome(*shell, "no_op"),
         "invalid args `op` for command `kavel_window_ctl`: command kavel_window_ctl missing required key op");
-    EXPECT_TRUE(outcome(*shell, "close_bad_width")
-                    .get<std::string>()
-                    .starts_with("invalid args `width` for command `kavel_window_ctl`: invalid type: string \"x\""));
+    EXPECT_TRUE(
+        outcome(*shell, "close_bad_width")
+            .get<std::string>()
+            .starts_with("invalid args `width` for command `kavel_window_ctl`: invalid type: string \"x\""));
 
     // A new window of the smallest size a panel window may have, framed, in front.
     auto opened = wait_for_x_window(pid, title, [](const XWindowState& w) {
@@ -150,7 +152,8 @@ TEST_F(WindowCtl, EachOpChangesTheCallingWindowOnTheScreen)
     EXPECT_FALSE(on_screen(pid, "Worldloom"));
     release("main_front");
     EXPECT_EQ(outcome(*shell, "front"), nullptr);
-    auto front = wait_for_x_window(pid, "Worldloom", [](const XWindowState& w) { return w.viewable && w.focused; });
+    auto front
+        = wait_for_x_window(pid, "Worldloom", [](const XWindowState& w) { return w.viewable && w.focused; });
     EXPECT_TRUE(front && front->viewable && front->focused);
     release("main_close");
     auto status = shell->wait_for_exit(30s);

@@ -2,13 +2,12 @@
 // panel-host check of both opening commands, and the start script of a panel window.
 
 #include "platform/url/url.h"
-#include "src/windows/bridge_and_guard_script.h"
 #include "src/commands/panel_address.h"
+#include "src/windows/bridge_and_guard_script.h"
 #include "src/windows/panel_window.h"
 #include "src/windows/window_commands.h"
 #include "src/windows/window_label.h"
 #include "src/windows/window_size.h"
-
 
 #include <gtest/gtest.h>
 
@@ -31,9 +30,13 @@ TEST(PanelWindowLabel, KeepsAsciiLettersDigitsUnderscoreAndHyphenUpTo48)
         { "/" + std::string(47, 'a') + "." + "bc", std::string(47, 'a') + "b" },
         // Persian letters, and letters of other scripts that look Latin, are dropped whole.
         { "کاول", "kavel-game" },
-        { "\xd0\xb0" "dmin", "dmin" }, // Cyrillic a
+        { "\xd0\xb0"
+          "dmin",
+            "dmin" }, // Cyrillic a
         { "ma\xc4\xb1n", "man" }, // dotless i
-        { "\xef\xbd\x8d" "ain", "ain" }, // full-width m
+        { "\xef\xbd\x8d"
+          "ain",
+            "ain" }, // full-width m
         { " \t\n/.:*?", "kavel-game" },
         { std::string("ma\0in", 5), "main" },
         { "kavel-battle-*", "kavel-battle-" },
@@ -141,9 +144,15 @@ TEST(PanelWindow, OptionsAndItsOneStartScript)
     } cases[] = {
         { { .label = "kavel-game", .address = "https://kavel.ir/app/a", .title = std::nullopt, .size = {} },
             "کاول", { 1280, 800 } },
-        { { .label = "kavel-battle-1", .address = "https://kavel.ir/app/b", .title = "", .size = { 100, 100 } },
+        { { .label = "kavel-battle-1",
+              .address = "https://kavel.ir/app/b",
+              .title = "",
+              .size = { 100, 100 } },
             "", { 480, 360 } },
-        { { .label = "x", .address = "https://kavel.ir/app/c", .title = "Room", .size = { 9000, std::nullopt } },
+        { { .label = "x",
+              .address = "https://kavel.ir/app/c",
+              .title = "Room",
+              .size = { 9000, std::nullopt } },
             "Room", { 7680, 800 } },
     };
     for (const auto& c : cases) {
@@ -159,10 +168,12 @@ TEST(PanelWindow, OptionsAndItsOneStartScript)
         EXPECT_FALSE(options.maximized || options.fullscreen || options.center);
         ASSERT_EQ(options.start_scripts.size(), 1u);
         // No boot language and no sign-in wall: the panel address, then bridge and guard.
-        EXPECT_EQ(options.start_scripts[0], "window.__KV_PANEL_URL=\"" + href + "\";\n" + std::string(shell::bridge_and_guard_script()));
+        EXPECT_EQ(options.start_scripts[0],
+            "window.__KV_PANEL_URL=\"" + href + "\";\n" + std::string(shell::bridge_and_guard_script()));
     }
     EXPECT_EQ(shell::panel_window_start_script("https://kavel.ir/\"};alert(1);//\n"),
-        "window.__KV_PANEL_URL=\"https://kavel.ir/\\\"};alert(1);//\\n\";\n" + std::string(shell::bridge_and_guard_script()));
+        "window.__KV_PANEL_URL=\"https://kavel.ir/\\\"};alert(1);//\\n\";\n"
+            + std::string(shell::bridge_and_guard_script()));
 }
 
 } // namespace

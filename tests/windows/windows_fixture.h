@@ -7,7 +7,6 @@
 #include "tests/windows/x_window_state.h"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 // One entry of a probe page's "calls": a native command with its arguments, reported under `tag`.
@@ -47,7 +46,8 @@ protected:
         auto found = world.wait_for_report([&](const nlohmann::json& r) {
             return r.value("kind", "") == kind && r.value("page", "") == page;
         });
-        EXPECT_TRUE(found) << "no " << kind << " report of " << page << "; the shell wrote:\n" << shell.standard_error();
+        EXPECT_TRUE(found) << "no " << kind << " report of " << page << "; the shell wrote:\n"
+                           << shell.standard_error();
         return found.value_or(nlohmann::json::object());
     }
 

@@ -2,18 +2,16 @@
 
 #include "tests/e2e/x_windows.h"
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 struct Connection {
     xcb_connection_t* connection = nullptr;
@@ -34,7 +32,9 @@ struct Connection {
     xcb_atom_t atom(const char* name) const
     {
         Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr), std::free);
+            xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr),
+            std::free);
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
@@ -42,7 +42,8 @@ struct Connection {
     Reply<xcb_get_property_reply_t> property(xcb_window_t window, const char* name, xcb_atom_t type) const
     {
         return Reply<xcb_get_property_reply_t>(
-            xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, atom(name), type, 0, 1024), nullptr),
+            xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, window, atom(name), type, 0, 1024), nullptr),
             std::free);
     }
     std::vector<uint32_t> cardinals(xcb_window_t window, const char* name, xcb_atom_t type) const
@@ -97,8 +98,9 @@ std::optional<XWindowState> x_window_titled(int pid, const std::string& title)
         }
         Reply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(x.connection, xcb_get_geometry(x.connection, window), nullptr), std::free);
-        Reply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(x.connection,
-                                                           xcb_translate_coordinates(x.connection, window, x.root, 0, 0), nullptr),
+        Reply<xcb_translate_coordinates_reply_t> place(
+            xcb_translate_coordinates_reply(
+                x.connection, xcb_translate_coordinates(x.connection, window, x.root, 0, 0), nullptr),
             std::free);
         if (geometry) {
             state.width = geometry->width;
@@ -121,7 +123,8 @@ XScreenArea x_work_area()
     auto area = x.cardinals(x.root, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
     if (area.size() < 4)
         return {};
-    return { static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]), static_cast<int>(area[3]) };
+    return { static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+        static_cast<int>(area[3]) };
 }
 
 std::optional<XWindowState> wait_for_x_window(int pid, const std::string& title,

@@ -35,7 +35,9 @@ XScreenArea x_work_area();
 // Waits until the window titled `title` exists and satisfies `match`, or `limit` has passed;
 // gives the last state seen (nullopt when the window was never there).
 std::optional<XWindowState> wait_for_x_window(int pid, const std::string& title,
-    const std::function<bool(const XWindowState&)>& match, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    const std::function<bool(const XWindowState&)>& match,
+    std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // Waits until process `pid` has no window titled `title`; false when one is still there.
-bool wait_for_no_x_window(int pid, const std::string& title, std::chrono::milliseconds limit = std::chrono::seconds(20));
+bool wait_for_no_x_window(
+    int pid, const std::string& title, std::chrono::milliseconds limit = std::chrono::seconds(20));

@@ -108,8 +108,8 @@ DeviceLock::~DeviceLock()
     release_device_lock(*this);
 }
 
-std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& state_dir,
-                                                         std::chrono::nanoseconds wait)
+std::expected<DeviceLock, LockError> acquire_device_lock(
+    const std::filesystem::path& state_dir, std::chrono::nanoseconds wait)
 {
     auto folder = platform::PrivateDir::open(state_dir, platform::CreateMissing::Yes);
     if (!folder)

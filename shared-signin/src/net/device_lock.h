@@ -35,7 +35,7 @@ struct DeviceLock {
 
 struct LockError {
     enum class Kind {
-        Busy,   // the wait ran out while another holder had the lock
+        Busy, // the wait ran out while another holder had the lock
         System, // the folder or the lock file could not be made
     };
     Kind kind;
@@ -46,8 +46,8 @@ struct LockError {
 // always made. A lock file whose last-write time is more than 20 seconds old is taken over; the
 // judging and the removal happen under the state folder's advisory lock, so a file that another
 // waiter made after taking over is never removed as the stale one.
-std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& state_dir,
-                                                         std::chrono::nanoseconds wait);
+std::expected<DeviceLock, LockError> acquire_device_lock(
+    const std::filesystem::path& state_dir, std::chrono::nanoseconds wait);
 
 // Any thread. Stops the renewal and deletes the lock file if the guard still holds it and the
 // file is still the one it made (a failure is ignored), and marks the guard released; on a

@@ -3,19 +3,18 @@
 // What came back from one call to the platform, and how it is read into a JSON value or one of
 // the three failures every caller tells apart.
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 namespace shared_signin {
 
 enum class ReplyError : uint8_t {
-    Refused,     // the platform answered 401 or 403
+    Refused, // the platform answered 401 or 403
     Unavailable, // not sent, no reply in time, or another status outside 2xx
-    BadReply,    // a 2xx whose body did not arrive in time, is no JSON, or lacks a required member
+    BadReply, // a 2xx whose body did not arrive in time, is no JSON, or lacks a required member
 };
 
 struct ReceivedReply {

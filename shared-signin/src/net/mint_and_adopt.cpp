@@ -1,7 +1,7 @@
+#include "platform/text/unicode_whitespace.h"
 #include "shared-signin/src/net/device_lock.h"
 #include "shared-signin/src/net/shared_signin.h"
 #include "shared-signin/src/net/signin_calls.h"
-#include "platform/text/unicode_whitespace.h"
 
 namespace shared_signin {
 
@@ -22,7 +22,8 @@ SigninError signin_error_of(ReplyError error)
 
 // The steps both operations end with, under the lock: the record of the exchanged session is
 // written whole or not at all.
-std::expected<void, SigninError> store_session(SharedSignin& signin, std::expected<ClientSession, ReplyError> session)
+std::expected<void, SigninError> store_session(
+    SharedSignin& signin, std::expected<ClientSession, ReplyError> session)
 {
     if (!session)
         return std::unexpected(signin_error_of(session.error()));

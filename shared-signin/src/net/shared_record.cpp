@@ -22,7 +22,8 @@ bool is_user_id_char(unsigned char c)
 
 bool user_id_valid(std::string_view user_id)
 {
-    return !user_id.empty() && user_id.size() <= 64 && std::ranges::all_of(user_id, [](char c) { return is_user_id_char(c); });
+    return !user_id.empty() && user_id.size() <= 64
+        && std::ranges::all_of(user_id, [](char c) { return is_user_id_char(c); });
 }
 
 bool refresh_token_valid(std::string_view token)
@@ -113,7 +114,8 @@ bool has_bad_token_char(std::string_view text)
 {
     return !std::ranges::all_of(text, [](char c) {
         auto byte = static_cast<unsigned char>(c);
-        return is_user_id_char(byte) || byte == '+' || byte == '.' || byte == '/' || byte == '=' || byte == '~';
+        return is_user_id_char(byte) || byte == '+' || byte == '.' || byte == '/' || byte == '='
+            || byte == '~';
     });
 }
 
@@ -128,8 +130,9 @@ std::string shared_record_json(const SharedRecord& record)
 {
     // Written by hand rather than through the JSON library, whose objects keep their members in
     // name order: the order here is part of the shared text. A valid record needs no escapes.
-    return R"({"v":)" + std::to_string(record.v) + R"(,"user_id":")" + record.user_id + R"(","refresh_token":")"
-        + record.refresh_token + R"(","updated_at":)" + std::to_string(record.updated_at) + "}";
+    return R"({"v":)" + std::to_string(record.v) + R"(,"user_id":")" + record.user_id
+        + R"(","refresh_token":")" + record.refresh_token + R"(","updated_at":)"
+        + std::to_string(record.updated_at) + "}";
 }
 
 std::optional<SharedRecord> parse_shared_record(std::string_view text)
@@ -142,10 +145,12 @@ std::optional<SharedRecord> parse_shared_record(std::string_view text)
     if (!values || !values->user_id->is_string() || !values->refresh_token->is_string())
         return std::nullopt;
     auto version = read_version(*values->v);
-    std::optional<int64_t> updated_at = values->updated_at ? read_millis(*values->updated_at) : std::optional<int64_t>(0);
+    std::optional<int64_t> updated_at
+        = values->updated_at ? read_millis(*values->updated_at) : std::optional<int64_t>(0);
     if (!version || !updated_at)
         return std::nullopt;
-    SharedRecord record { *version, values->user_id->get<std::string>(), values->refresh_token->get<std::string>(), *updated_at };
+    SharedRecord record { *version, values->user_id->get<std::string>(),
+        values->refresh_token->get<std::string>(), *updated_at };
     if (record.v != 1 || !user_id_valid(record.user_id) || !refresh_token_valid(record.refresh_token))
         return std::nullopt;
     return record;

@@ -52,7 +52,8 @@ struct VaultFailure {
 // A valid record, or none (no entry, or an entry that is no valid record, which stays).
 std::expected<std::optional<SharedRecord>, VaultFailure> read_shared_record(const SharedSignin& signin);
 // Replaces the entry's secret with `record_text` (the text of a valid record).
-std::expected<void, VaultFailure> write_vault_record(const SharedSignin& signin, std::string_view record_text);
+std::expected<void, VaultFailure> write_vault_record(
+    const SharedSignin& signin, std::string_view record_text);
 // Removes the entry; a missing one counts as done.
 std::expected<void, VaultFailure> delete_vault_record(const SharedSignin& signin);
 

@@ -3,9 +3,8 @@
 #include "platform/files/private_dir.h"
 #include "platform/text/unicode_whitespace.h"
 
-#include <glib.h>
-
 #include <charconv>
+#include <glib.h>
 #include <string>
 
 namespace shared_signin {

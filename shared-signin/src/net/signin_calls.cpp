@@ -35,8 +35,7 @@ std::string body_of(const json& object)
 
 template <typename T>
 std::expected<T, ReplyError> call(SigninHttpClient& client, std::string_view path, const json& body,
-                                  std::optional<std::string_view> bearer_token,
-                                  std::expected<T, ReplyError> (*take)(const json&))
+    std::optional<std::string_view> bearer_token, std::expected<T, ReplyError> (*take)(const json&))
 {
     auto reply = client.post_json(path, body_of(body), bearer_token);
     if (!reply)
@@ -79,24 +78,27 @@ std::expected<RefreshedSession, ReplyError> refreshed_session_from_reply(const j
 
 std::expected<std::string, ReplyError> mint_ticket(SigninHttpClient& client, std::string_view access_token)
 {
-    return call<std::string>(client, "/api/sso/ticket", { { "panel", CLIENT_PANEL } }, access_token, ticket_from_reply);
+    return call<std::string>(
+        client, "/api/sso/ticket", { { "panel", CLIENT_PANEL } }, access_token, ticket_from_reply);
 }
 
 std::expected<ClientSession, ReplyError> exchange_ticket(SigninHttpClient& client, std::string_view ticket)
 {
-    return call<ClientSession>(client, "/api/sso/client-session", { { "ticket", ticket } }, std::nullopt,
-                               client_session_from_reply);
+    return call<ClientSession>(
+        client, "/api/sso/client-session", { { "ticket", ticket } }, std::nullopt, client_session_from_reply);
 }
 
-std::expected<RefreshedSession, ReplyError> refresh_session(SigninHttpClient& client, std::string_view refresh_token)
+std::expected<RefreshedSession, ReplyError> refresh_session(
+    SigninHttpClient& client, std::string_view refresh_token)
 {
-    return call<RefreshedSession>(client, "/api/auth/refresh", { { "refreshToken", refresh_token } }, std::nullopt,
-                                  refreshed_session_from_reply);
+    return call<RefreshedSession>(client, "/api/auth/refresh", { { "refreshToken", refresh_token } },
+        std::nullopt, refreshed_session_from_reply);
 }
 
 void logout_everywhere(SigninHttpClient& client, std::string_view refresh_token)
 {
-    (void)client.post_json("/api/auth/logout", body_of({ { "everywhere", true }, { "refreshToken", refresh_token } }));
+    (void)client.post_json(
+        "/api/auth/logout", body_of({ { "everywhere", true }, { "refreshToken", refresh_token } }));
 }
 
 } // namespace shared_signin

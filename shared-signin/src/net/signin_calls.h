@@ -37,7 +37,8 @@ std::expected<std::string, ReplyError> mint_ticket(SigninHttpClient& client, std
 // The session a ticket stands for.
 std::expected<ClientSession, ReplyError> exchange_ticket(SigninHttpClient& client, std::string_view ticket);
 // A new access token and a new refresh token for `refresh_token`, which the platform spends.
-std::expected<RefreshedSession, ReplyError> refresh_session(SigninHttpClient& client, std::string_view refresh_token);
+std::expected<RefreshedSession, ReplyError> refresh_session(
+    SigninHttpClient& client, std::string_view refresh_token);
 // Asks the platform to end the sign-in everywhere; whatever happens is not reported.
 void logout_everywhere(SigninHttpClient& client, std::string_view refresh_token);
 

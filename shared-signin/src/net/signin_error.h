@@ -18,7 +18,7 @@ inline constexpr std::string_view word_bad_ticket = "bad-ticket";
 
 struct SigninError {
     enum class Kind : uint8_t {
-        Busy,    // the device lock was not taken
+        Busy, // the device lock was not taken
         Refused, // the platform answered 401 or 403
         NoVault, // the vault could not be read, written or cleared, or the record would be invalid
         Carried, // an operation's own word: unavailable, bad-reply, bad-token, bad-ticket

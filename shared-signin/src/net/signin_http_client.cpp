@@ -3,7 +3,6 @@
 #include "config/build_settings.h"
 
 #include <curl/curl.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -94,15 +93,15 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 } // namespace
 
 struct SigninHttpClient::Handle {
-    bool apply_options(const Limits& limits, const std::string& url, std::string_view json_body, curl_slist* headers,
-                       Transfer& transfer);
+    bool apply_options(const Limits& limits, const std::string& url, std::string_view json_body,
+        curl_slist* headers, Transfer& transfer);
 
     CurlPtr curl;
     std::string ca_bundle;
 };
 
-bool SigninHttpClient::Handle::apply_options(const Limits& limits, const std::string& url, std::string_view json_body,
-                                             curl_slist* headers, Transfer& transfer)
+bool SigninHttpClient::Handle::apply_options(const Limits& limits, const std::string& url,
+    std::string_view json_body, curl_slist* headers, Transfer& transfer)
 {
     CURL* handle = curl.get();
     curl_easy_reset(handle);
@@ -114,7 +113,8 @@ bool SigninHttpClient::Handle::apply_options(const Limits& limits, const std::st
         && curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK
         && curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK
         && curl_easy_setopt(handle, CURLOPT_POST, 1L) == CURLE_OK
-        && curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(json_body.size())) == CURLE_OK
+        && curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(json_body.size()))
+            == CURLE_OK
         && curl_easy_setopt(handle, CURLOPT_POSTFIELDS, json_body.data()) == CURLE_OK
         && curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers) == CURLE_OK
         && curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK
@@ -127,12 +127,15 @@ bool SigninHttpClient::Handle::apply_options(const Limits& limits, const std::st
     // The progress callback is called about once a second when nothing arrives; the overall
     // limit keeps even a late callback from letting a transfer run on.
     auto overall = limits.headers + limits.body.value_or(std::chrono::milliseconds(0));
-    applied = applied && curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(overall.count())) == CURLE_OK;
+    applied = applied
+        && curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(overall.count())) == CURLE_OK;
     if (limits.connect)
         applied = applied
-            && curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect->count())) == CURLE_OK;
+            && curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect->count()))
+                == CURLE_OK;
     if (!limits.user_agent.empty())
-        applied = applied && curl_easy_setopt(handle, CURLOPT_USERAGENT, limits.user_agent.c_str()) == CURLE_OK;
+        applied
+            = applied && curl_easy_setopt(handle, CURLOPT_USERAGENT, limits.user_agent.c_str()) == CURLE_OK;
     if (!ca_bundle.empty()) {
         curl_blob blob { ca_bundle.data(), ca_bundle.size(), CURL_BLOB_NOCOPY };
         applied = applied && curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK;
@@ -161,8 +164,8 @@ SigninHttpClient::SigninHttpClient(SigninHttpClient&&) noexcept = default;
 SigninHttpClient& SigninHttpClient::operator=(SigninHttpClient&&) noexcept = default;
 SigninHttpClient::~SigninHttpClient() = default;
 
-std::expected<ReceivedReply, ReplyError> SigninHttpClient::post_json(std::string_view path, std::string_view json_body,
-                                                                     std::optional<std::string_view> bearer_token)
+std::expected<ReceivedReply, ReplyError> SigninHttpClient::post_json(
+    std::string_view path, std::string_view json_body, std::optional<std::string_view> bearer_token)
 {
     CURL* curl = m_handle ? m_handle->curl.get() : nullptr;
     if (!curl)

@@ -36,7 +36,7 @@ public:
     // Fails with Unavailable when the request cannot be sent or no status arrives in time. The
     // token is never written anywhere but into the request.
     std::expected<ReceivedReply, ReplyError> post_json(std::string_view path, std::string_view json_body,
-                                                       std::optional<std::string_view> bearer_token = std::nullopt);
+        std::optional<std::string_view> bearer_token = std::nullopt);
 
 private:
     struct Handle;

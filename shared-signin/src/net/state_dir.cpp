@@ -1,9 +1,8 @@
 #include "shared-signin/src/net/state_dir.h"
 
-#include <glib.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <glib.h>
 
 namespace shared_signin {
 

@@ -40,7 +40,8 @@ std::string normalize_next_path(std::string_view address)
     auto start = text.find_first_of("/?#");
     if (start == std::string_view::npos)
         return "/";
-    std::string path = text[start] == '/' ? std::string(text.substr(start)) : "/" + std::string(text.substr(start));
+    std::string path
+        = text[start] == '/' ? std::string(text.substr(start)) : "/" + std::string(text.substr(start));
     auto slashes = path.find_first_not_of('/');
     // Keep one of a run of leading slashes; a path of slashes only keeps the last one.
     if (slashes == std::string::npos)

@@ -12,9 +12,41 @@ function(add_component_subdirectories)
   endforeach()
 endfunction()
 
+# Gives `target` an include root of its own in the build tree, `layers/<target>/`, that holds one
+# symbolic link for each of the folders given (relative to the current source folder), named by
+# the folder's path from the project's root: `layers/kavel_framework/framework` is the framework's
+# folder. `#include "framework/window.h"` keeps its spelling, but it builds only in a target that
+# has the framework's root: the target itself, or one that links it. An include that reaches up a
+# layer or across to a capability the target does not link finds no file.
+function(kavel_include_folders target scope)
+  set(root ${CMAKE_BINARY_DIR}/layers/${target})
+  foreach(folder IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+               OUTPUT_VARIABLE source)
+    string(REGEX REPLACE "/$" "" source "${source}")
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    set(link ${root}/${relative})
+    # A link left by an earlier layout of the folders is made again.
+    if(IS_SYMLINK ${link})
+      file(READ_SYMLINK ${link} linked)
+      if(NOT linked STREQUAL source)
+        file(REMOVE ${link})
+      endif()
+    endif()
+    if(NOT IS_SYMLINK ${link})
+      cmake_path(GET link PARENT_PATH parent)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${source} ${link} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 # One static library per folder from every .cpp below it, so that files can be added without
 # editing the list. Files named main.cpp are programs, not library code, and are left out.
 # A folder with no sources yet gives an interface library, so dependants can already link it.
+# The library sees its own folders and those of the libraries it links (kavel_include_folders),
+# so it must name everything it uses.
 function(add_folder_library name)
   cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE" ${ARGN})
   set(sources)
@@ -28,11 +60,11 @@ function(add_folder_library name)
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    set(${name}_KIND PUBLIC PARENT_SCOPE)
+    set(kind PUBLIC)
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    set(${name}_KIND INTERFACE PARENT_SCOPE)
+    set(kind INTERFACE)
   endif()
+  kavel_include_folders(${name} ${kind} ${ARG_FOLDERS})
+  set(${name}_KIND ${kind} PARENT_SCOPE)
 endfunction()

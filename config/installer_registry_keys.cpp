@@ -17,7 +17,7 @@ std::string registry_key(std::string_view first, std::string_view product_name)
 
 } // namespace
 
-std::vector<std::string> installer_registry_keys(const AppConfig& config)
+std::vector<std::string> installer_registry_keys(const framework::config::AppConfig& config)
 {
     const std::string_view product_name = config.product_name ? *config.product_name : std::string_view {};
     std::vector<std::string> keys;

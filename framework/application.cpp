@@ -1,11 +1,15 @@
 #include "framework/application.h"
 
-#include "framework/detail/app_core.h"
-#include "framework/detail/asset_scheme.h"
-#include "framework/detail/invoke_key.h"
-#include "framework/detail/ipc_scheme.h"
+#include "framework/detail/app_shared.h"
+#include "framework/detail/engine/asset_scheme.h"
+#include "framework/detail/engine/tls_trust.h"
+#include "framework/detail/ipc/invoke_key.h"
+#include "framework/detail/ipc/ipc_scheme.h"
+#include "framework/detail/ipc/parked_requests.h"
 #include "framework/detail/main_thread.h"
-#include "framework/detail/tls_trust.h"
+#include "framework/detail/window_construction.h"
+#include "platform/expected/try.h"
+#include "platform/glib/owned.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -15,40 +19,13 @@ namespace framework {
 
 namespace detail {
 
-gpointer new_weak_app(const std::shared_ptr<AppCore>& app)
-{
-    return new std::weak_ptr<AppCore>(app);
-}
-
-void free_weak_app(gpointer data)
-{
-    delete static_cast<std::weak_ptr<AppCore>*>(data);
-}
-
-std::shared_ptr<AppCore> lock_weak_app(gpointer data)
-{
-    return static_cast<std::weak_ptr<AppCore>*>(data)->lock();
-}
-
-void register_app_scheme(const std::shared_ptr<AppCore>& app, std::string_view scheme,
-    WebKitURISchemeRequestCallback handler, SchemeAccess access)
-{
-    std::string name(scheme);
-    WebKitWebContext* context = app->web_context.get();
-    webkit_web_context_register_uri_scheme(context, name.c_str(), handler, new_weak_app(app), free_weak_app);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
-    if (access == SchemeAccess::CorsEnabled)
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
-}
-
-void quit_loop(AppCore& app, int code)
+void quit_loop(AppShared& app, int code)
 {
     if (app.exit_requested.exchange(true))
         return;
     app.exit_code = code;
     if (app.loop)
-        g_main_loop_quit(app.loop);
+        g_main_loop_quit(app.loop.get());
 }
 
 } // namespace detail
@@ -70,22 +47,21 @@ void set_default_icon(const detail::IconPixels& pixels)
         || pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
         return;
     // The pixels are static data of the program, so the image may borrow them.
-    GdkPixbuf* icon = gdk_pixbuf_new_from_data(pixels.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, pixels.width,
-        pixels.height, pixels.width * 4, nullptr, nullptr);
-    gtk_window_set_default_icon(icon);
-    g_object_unref(icon);
+    auto icon = platform::adopt(gdk_pixbuf_new_from_data(pixels.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+        pixels.width, pixels.height, pixels.width * 4, nullptr, nullptr));
+    gtk_window_set_default_icon(icon.get());
 }
 
 // The engine's data folders are named after the application, so that every window, and every
 // run, shares one set of cookies and storage.
-detail::GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier)
+platform::GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier)
 {
     std::string name = identifier.empty() ? "webview-application" : identifier;
     auto data = std::filesystem::path(g_get_user_data_dir()) / name;
     auto cache = std::filesystem::path(g_get_user_cache_dir()) / name;
-    auto manager = detail::adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
+    auto manager = platform::adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr)));
-    auto context = detail::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    auto context = platform::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
     std::filesystem::create_directories(data);
     webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
         (data / "cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -101,26 +77,26 @@ std::string_view framework_version()
 
 // AppHandle
 
-AppHandle::AppHandle(std::shared_ptr<detail::AppCore> core)
-    : m_core(std::move(core))
+AppHandle::AppHandle(std::shared_ptr<detail::AppShared> shared)
+    : m_shared(std::move(shared))
 {
 }
 
 const config::AppConfig& AppHandle::config() const
 {
-    return m_core->context.config;
+    return m_shared->context.config;
 }
 
 const config::PackageInfo& AppHandle::package_info() const
 {
-    return m_core->context.package_info;
+    return m_shared->context.package_info;
 }
 
 std::expected<Window, std::string> AppHandle::create_window(WindowOptions options) const
 {
-    auto core = m_core;
-    auto made = detail::call_on_main([core, options = std::move(options)]() mutable {
-        return detail::create_window_on_main(core, std::move(options));
+    auto shared = m_shared;
+    auto made = detail::call_on_main([shared, options = std::move(options)]() mutable {
+        return detail::create_window_on_main(shared, std::move(options));
     });
     if (!made)
         return std::unexpected(ended_text);
@@ -129,8 +105,8 @@ std::expected<Window, std::string> AppHandle::create_window(WindowOptions option
 
 std::optional<Window> AppHandle::window(std::string_view label) const
 {
-    std::lock_guard lock(m_core->windows_mutex);
-    for (const auto& open : m_core->windows) {
+    std::lock_guard lock(m_shared->windows_mutex);
+    for (const auto& open : m_shared->windows) {
         if (open->label == label && open->open)
             return Window(open);
     }
@@ -139,9 +115,9 @@ std::optional<Window> AppHandle::window(std::string_view label) const
 
 std::vector<Window> AppHandle::windows() const
 {
-    std::lock_guard lock(m_core->windows_mutex);
+    std::lock_guard lock(m_shared->windows_mutex);
     std::vector<Window> open;
-    for (const auto& window : m_core->windows) {
+    for (const auto& window : m_shared->windows) {
         if (window->open)
             open.emplace_back(window);
     }
@@ -150,15 +126,15 @@ std::vector<Window> AppHandle::windows() const
 
 bool AppHandle::manage_erased(std::type_index type, std::shared_ptr<void> value) const
 {
-    std::lock_guard lock(m_core->state_mutex);
-    return m_core->state.emplace(type, std::move(value)).second;
+    std::lock_guard lock(m_shared->state_mutex);
+    return m_shared->state.emplace(type, std::move(value)).second;
 }
 
 std::shared_ptr<void> AppHandle::state_erased(std::type_index type) const
 {
-    std::lock_guard lock(m_core->state_mutex);
-    auto found = m_core->state.find(type);
-    return found == m_core->state.end() ? nullptr : found->second;
+    std::lock_guard lock(m_shared->state_mutex);
+    auto found = m_shared->state.find(type);
+    return found == m_shared->state.end() ? nullptr : found->second;
 }
 
 namespace {
@@ -168,7 +144,7 @@ template <class MakeScript>
 void emit_event(
     const AppHandle& self, std::string_view event, const nlohmann::json& payload, MakeScript make_script)
 {
-    auto& events = self.core()->events;
+    auto& events = self.shared()->events;
     for (auto& listener : events.native_listeners(event))
         detail::call_guarded("event listener failed", [&] { listener(payload); });
     auto labels = events.webviews_listening(event);
@@ -197,7 +173,7 @@ void AppHandle::emit_ordered(std::string_view event, const nlohmann::ordered_jso
 
 void AppHandle::emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) const
 {
-    if (!m_core->events.webview_listens(target, event))
+    if (!m_shared->events.webview_listens(target, event))
         return;
     auto script = detail::page_event_script(event, payload);
     AppHandle self = *this;
@@ -209,29 +185,29 @@ void AppHandle::emit_to(std::string_view target, std::string_view event, const n
 
 EventListenerId AppHandle::listen(std::string event, EventListener listener) const
 {
-    return m_core->events.listen(std::move(event), std::move(listener));
+    return m_shared->events.listen(std::move(event), std::move(listener));
 }
 
 void AppHandle::unlisten(EventListenerId id) const
 {
-    m_core->events.unlisten(id);
+    m_shared->events.unlisten(id);
 }
 
 const Runtime& AppHandle::runtime() const
 {
-    return m_core->runtime;
+    return m_shared->runtime;
 }
 
 bool AppHandle::exit(int code) const
 {
-    auto core = m_core;
-    return detail::run_on_main([core, code] { detail::quit_loop(*core, code); });
+    auto shared = m_shared;
+    return detail::run_on_main([shared, code] { detail::quit_loop(*shared, code); });
 }
 
 // Application
 
-Application::Application(std::shared_ptr<detail::AppCore> core)
-    : m_core(std::move(core))
+Application::Application(std::shared_ptr<detail::AppShared> shared)
+    : m_shared(std::move(shared))
 {
 }
 
@@ -241,37 +217,36 @@ Application::~Application() = default;
 
 AppHandle Application::handle() const
 {
-    return AppHandle(m_core);
+    return AppHandle(m_shared);
 }
 
 std::expected<int, std::string> Application::run()
 {
-    auto& app = *m_core;
-    app.loop = g_main_loop_new(g_main_context_default(), FALSE);
+    auto& app = *m_shared;
+    app.loop.reset(g_main_loop_new(g_main_context_default(), FALSE));
 
     // The setup step runs once the loop turns, before anything else it has queued.
-    auto core = m_core;
-    detail::post_to_main([core] {
-        if (!core->setup_step)
+    auto shared = m_shared;
+    detail::post_to_main([shared] {
+        if (!shared->setup_step)
             return;
-        auto step = std::move(*core->setup_step);
-        core->setup_step.reset();
+        auto step = std::move(*shared->setup_step);
+        shared->setup_step.reset();
         std::expected<void, std::string> outcome = std::unexpected(std::string("the setup step threw"));
-        detail::call_guarded("setup step failed", [&] { outcome = step(AppHandle(core)); });
+        detail::call_guarded("setup step failed", [&] { outcome = step(AppHandle(shared)); });
         if (!outcome) {
-            core->setup_failure = "error encountered during setup hook: " + outcome.error();
-            detail::quit_loop(*core, 1);
+            shared->setup_failure = "error encountered during setup hook: " + outcome.error();
+            detail::quit_loop(*shared, 1);
         }
     });
 
     if (!app.exit_requested)
-        g_main_loop_run(app.loop);
+        g_main_loop_run(app.loop.get());
 
     detail::destroy_all_windows(app);
     detail::finish_parked_requests(app);
     detail::close_main_queue();
-    g_main_loop_unref(app.loop);
-    app.loop = nullptr;
+    app.loop.reset();
     if (app.setup_failure)
         return std::unexpected(*app.setup_failure);
     return app.exit_code.load();
@@ -318,23 +293,19 @@ std::expected<Application, std::string> AppBuilder::build(config::AppContext con
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected(std::string("cannot open the display"));
 
-    auto key = detail::make_invoke_key();
-    if (!key)
-        return std::unexpected(key.error());
+    auto key = TRY(detail::make_invoke_key());
 
-    std::vector<detail::GObjectPtr<GTlsCertificate>> trust;
+    std::vector<platform::GObjectPtr<GTlsCertificate>> trust;
     if (!m_settings->extra_ca_file.empty()) {
-        auto read = detail::read_certificates(m_settings->extra_ca_file);
-        if (!read)
-            return std::unexpected(read.error());
-        trust = std::move(*read);
+        auto read = TRY(detail::read_certificates(m_settings->extra_ca_file));
+        trust = std::move(read);
     }
 
     // A handle may be dropped last by a pool task after the loop has ended; the engine's objects
     // must still be released on the main thread, or WebKit aborts the process.
-    std::shared_ptr<detail::AppCore> core(
-        new detail::AppCore(std::move(context), Runtime(detail::make_runtime_pools())),
-        [](detail::AppCore* app) {
+    std::shared_ptr<detail::AppShared> shared(
+        new detail::AppShared(std::move(context), Runtime(detail::make_runtime_pools())),
+        [](detail::AppShared* app) {
             if (detail::on_main_thread()) {
                 delete app;
                 return;
@@ -343,18 +314,18 @@ std::expected<Application, std::string> AppBuilder::build(config::AppContext con
             // so it is left to the system.
             (void)detail::post_to_main([app] { delete app; });
         });
-    core->invoke_handler = std::move(m_settings->invoke_handler);
-    core->setup_step = std::move(m_settings->setup);
-    core->invoke_key = std::move(*key);
-    for (auto script : detail::global_page_scripts(core->context))
-        core->page_scripts.push_back(close_over_key(script, core->invoke_key));
-    core->web_context = make_web_context(detail::identifier(core->context));
-    core->extra_trust = std::move(trust);
-    detail::allow_certificates_for_their_names(core->web_context.get(), core->extra_trust);
-    detail::register_asset_scheme(core);
-    detail::register_ipc_scheme(core);
-    set_default_icon(detail::default_window_icon(core->context));
-    return Application(std::move(core));
+    shared->invoke_handler = std::move(m_settings->invoke_handler);
+    shared->setup_step = std::move(m_settings->setup);
+    shared->invoke_key = std::move(key);
+    for (auto script : detail::global_page_scripts(shared->context))
+        shared->page_scripts.push_back(close_over_key(script, shared->invoke_key));
+    shared->web_context = make_web_context(detail::identifier(shared->context));
+    shared->extra_trust = std::move(trust);
+    detail::allow_certificates_for_their_names(shared->web_context.get(), shared->extra_trust);
+    detail::register_asset_scheme(shared);
+    detail::register_ipc_scheme(shared);
+    set_default_icon(detail::default_window_icon(shared->context));
+    return Application(std::move(shared));
 }
 
 } // namespace framework

@@ -35,16 +35,16 @@
 #include <typeindex>
 #include <vector>
 
+namespace framework {
+
 namespace config {
 struct AppContext;
 struct AppConfig;
 struct PackageInfo;
 } // namespace config
 
-namespace framework {
-
 namespace detail {
-struct AppCore;
+struct AppShared;
 }
 
 struct CommandCall;
@@ -62,7 +62,7 @@ std::string_view framework_version();
 // A shared handle of the running application. Copy it freely and use it from any thread.
 class AppHandle {
 public:
-    explicit AppHandle(std::shared_ptr<detail::AppCore> core);
+    explicit AppHandle(std::shared_ptr<detail::AppShared> shared);
 
     // Any thread; never waits. Borrowed from the context the application was built from.
     const config::AppConfig& config() const;
@@ -103,13 +103,13 @@ public:
     // the request could not be delivered because the event loop has already gone.
     bool exit(int code) const;
 
-    const std::shared_ptr<detail::AppCore>& core() const { return m_core; }
+    const std::shared_ptr<detail::AppShared>& shared() const { return m_shared; }
 
 private:
     bool manage_erased(std::type_index type, std::shared_ptr<void> value) const;
     std::shared_ptr<void> state_erased(std::type_index type) const;
 
-    std::shared_ptr<detail::AppCore> m_core;
+    std::shared_ptr<detail::AppShared> m_shared;
 };
 
 class Application {
@@ -129,8 +129,8 @@ public:
 
 private:
     friend class AppBuilder;
-    explicit Application(std::shared_ptr<detail::AppCore> core);
-    std::shared_ptr<detail::AppCore> m_core;
+    explicit Application(std::shared_ptr<detail::AppShared> shared);
+    std::shared_ptr<detail::AppShared> m_shared;
 };
 
 class AppBuilder {

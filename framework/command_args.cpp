@@ -1,8 +1,10 @@
 #include "framework/command_args.h"
 
-#include "framework/detail/json_document.h"
-#include "framework/detail/json_type_error.h"
-#include "framework/detail/text.h"
+#include "framework/detail/call_errors.h"
+#include "framework/detail/concat.h"
+#include "framework/detail/json/document.h"
+#include "framework/detail/json/type_error.h"
+#include "platform/expected/try.h"
 
 #include <cmath>
 
@@ -89,12 +91,10 @@ template <class T, class Convert>
 std::expected<std::optional<T>, ArgError> read_optional(
     const InvokeBody& body, std::string_view command, std::string_view key, Convert convert)
 {
-    auto lookup = find(body, command, key);
-    if (!lookup)
-        return std::unexpected(lookup.error());
-    if (!lookup->found)
+    auto lookup = TRY(find(body, command, key));
+    if (!lookup.found)
         return std::optional<T>();
-    auto value = convert(*lookup->found);
+    auto value = convert(*lookup.found);
     if (!value)
         return std::unexpected(arg_error(command, key, value.error()));
     return std::optional<T>(std::move(*value));
@@ -130,17 +130,15 @@ std::expected<std::uint64_t, std::string> as_u64(const Found& found)
 std::expected<Found, ArgError> find_string(
     const InvokeBody& body, std::string_view command, std::string_view key)
 {
-    auto lookup = find(body, command, key);
-    if (!lookup)
-        return std::unexpected(lookup.error());
-    if (lookup->null)
+    auto lookup = TRY(find(body, command, key));
+    if (lookup.null)
         return std::unexpected(arg_error(command, key, detail::invalid_type(nullptr, "a string")));
-    if (!lookup->found)
+    if (!lookup.found)
         return std::unexpected(arg_error(command, key, detail::missing_required_key(command, key)));
-    if (!lookup->found->is_string())
+    if (!lookup.found->is_string())
         return std::unexpected(
-            arg_error(command, key, detail::invalid_type(lookup->found->json(), "a string")));
-    return std::move(*lookup->found);
+            arg_error(command, key, detail::invalid_type(lookup.found->json(), "a string")));
+    return std::move(*lookup.found);
 }
 
 } // namespace
@@ -148,19 +146,15 @@ std::expected<Found, ArgError> find_string(
 std::expected<std::string, ArgError> read_string(
     const InvokeBody& body, std::string_view command, std::string_view key)
 {
-    auto found = find_string(body, command, key);
-    if (!found)
-        return std::unexpected(found.error());
-    return std::string(found->string());
+    auto found = TRY(find_string(body, command, key));
+    return std::string(found.string());
 }
 
 std::expected<std::string_view, ArgError> read_string_view(
     const InvokeBody& body, std::string_view command, std::string_view key)
 {
-    auto found = find_string(body, command, key);
-    if (!found)
-        return std::unexpected(found.error());
-    return found->string();
+    auto found = TRY(find_string(body, command, key));
+    return found.string();
 }
 
 std::expected<std::optional<std::string>, ArgError> read_optional_string(
@@ -174,16 +168,14 @@ std::expected<std::optional<float>, ArgError> read_optional_f32(
 {
     return read_optional<float>(
         body, command, key, [](const Found& found) -> std::expected<float, std::string> {
-            auto number = as_number(found, "f32");
-            if (!number)
-                return std::unexpected(number.error());
+            auto number = TRY(as_number(found, "f32"));
             // FLT_MAX is 2^128 - 2^104; a double less than half a float step (2^103) above it
             // still rounds to it. From there on the nearest float is infinite and the cast
             // would be undefined.
             constexpr double f32_limit = 0x1p128 - 0x1p103;
-            if (!(std::fabs(*number) < f32_limit))
+            if (!(std::fabs(number) < f32_limit))
                 return std::unexpected(detail::invalid_value(found.json(), "f32"));
-            return static_cast<float>(*number);
+            return static_cast<float>(number);
         });
 }
 
@@ -207,12 +199,10 @@ template <class T, class Convert>
 std::expected<std::vector<T>, ArgError> read_list(
     const CommandCall& call, std::string_view key, Convert convert)
 {
-    auto lookup = find(call.body, call.name, key);
-    if (!lookup)
-        return std::unexpected(lookup.error());
-    if (!lookup->found)
+    auto lookup = TRY(find(call.body, call.name, key));
+    if (!lookup.found)
         return std::unexpected(arg_error(call.name, key, detail::missing_required_key(call.name, key)));
-    const auto& list = lookup->found->json();
+    const auto& list = lookup.found->json();
     if (!list.is_array())
         return std::unexpected(arg_error(call.name, key, detail::invalid_type(list, "a sequence")));
     std::vector<T> items;
@@ -244,22 +234,18 @@ std::expected<std::uint8_t, std::string> as_u8(const nlohmann::json& value)
 
 std::expected<std::uint64_t, ArgError> read_u64(const CommandCall& call, std::string_view key)
 {
-    auto value = read_optional_u64(call, key);
+    auto value = TRY(read_optional_u64(call, key));
     if (!value)
-        return std::unexpected(value.error());
-    if (!*value)
         return std::unexpected(arg_error(call.name, key, detail::missing_required_key(call.name, key)));
-    return **value;
+    return *value;
 }
 
 std::expected<bool, ArgError> read_bool(const CommandCall& call, std::string_view key)
 {
-    auto lookup = find(call.body, call.name, key);
-    if (!lookup)
-        return std::unexpected(lookup.error());
-    if (!lookup->found)
+    auto lookup = TRY(find(call.body, call.name, key));
+    if (!lookup.found)
         return std::unexpected(arg_error(call.name, key, detail::missing_required_key(call.name, key)));
-    const auto& value = lookup->found->json();
+    const auto& value = lookup.found->json();
     if (!value.is_boolean())
         return std::unexpected(arg_error(call.name, key, detail::invalid_type(value, "a boolean")));
     return value.get<bool>();

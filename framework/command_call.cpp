@@ -1,8 +1,9 @@
 #include "framework/command_call.h"
 
-#include "framework/detail/ipc_scheme.h"
-#include "framework/detail/json_document.h"
+#include "framework/detail/ipc/ipc_scheme.h"
+#include "framework/detail/json/document.h"
 #include "framework/detail/main_thread.h"
+#include "platform/glib/owned.h"
 
 #include <utility>
 
@@ -53,11 +54,10 @@ bool Reply::send(CommandResult result)
     if (!m_pending || m_pending->answered.exchange(true))
         return false;
     auto finish = [pending = m_pending, result = std::move(result)]() {
-        WebKitURISchemeRequest* request = std::exchange(pending->request, nullptr);
+        auto request = platform::adopt(std::exchange(pending->request, nullptr));
         if (!request)
             return;
-        detail::finish_ipc_request(request, pending->allow_origin, result);
-        g_object_unref(request);
+        detail::finish_ipc_request(request.get(), pending->allow_origin, result);
     };
     if (detail::on_main_thread())
         finish();

@@ -16,11 +16,11 @@
 #include <variant>
 #include <vector>
 
-namespace config {
+namespace framework {
+
+namespace access {
 struct AccessEntry;
 }
-
-namespace framework {
 
 namespace detail {
 struct PendingReply;
@@ -95,7 +95,7 @@ struct CommandCall {
     AppHandle app;
     Reply reply;
     // The access entries that granted the call; they live as long as the application.
-    std::span<const config::AccessEntry> granted;
+    std::span<const access::AccessEntry> granted;
 };
 
 // Any thread. The calling window, or "current webview is not a WebviewWindow".

@@ -1,6 +1,7 @@
 #include "framework/runtime.h"
 
 #include "framework/detail/main_thread.h"
+#include "platform/glib/owned.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,10 +43,11 @@ struct RuntimePools {
     static void push(GThreadPool* pool, Task task)
     {
         auto* data = new Task(std::move(task));
-        GError* error = nullptr;
-        if (!g_thread_pool_push(pool, data, &error)) {
+        GError* raw_error = nullptr;
+        bool pushed = g_thread_pool_push(pool, data, &raw_error);
+        platform::GErrorPtr error(raw_error);
+        if (!pushed) {
             std::fprintf(stderr, "runtime could not start a task: %s\n", error ? error->message : "unknown");
-            g_clear_error(&error);
             // Dropping the task tells a waiting job that it did not complete.
             delete data;
         }

@@ -1,68 +1,60 @@
 #include "framework/window.h"
 
-#include "framework/detail/app_core.h"
-#include "framework/detail/asset_scheme.h"
+#include "framework/detail/app_shared.h"
+#include "framework/detail/concat.h"
 #include "framework/detail/main_thread.h"
-#include "framework/detail/text.h"
-#include "framework/detail/tls_trust.h"
-#include "framework/detail/web_error_status.h"
+#include "framework/detail/window_construction.h"
+#include "framework/detail/window_signals.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
 namespace framework {
 
-using detail::WindowCore;
+using detail::apply_min_size;
+using detail::emit_window_event;
+using detail::shared_of;
+using detail::WindowShared;
 
 namespace {
 
-constexpr const char* core_key = "framework-window-core";
 const std::string closed_text = "the window is closed";
 const std::string ended_text = "the application has ended";
 
 // Runs `op` on the main thread against a live window and hands back its outcome.
 template <class F>
-auto on_window(const std::shared_ptr<WindowCore>& core, F op) -> std::invoke_result_t<F&, WindowCore&>
+auto on_window(const std::shared_ptr<WindowShared>& shared, F op) -> std::invoke_result_t<F&, WindowShared&>
 {
-    using R = std::invoke_result_t<F&, WindowCore&>;
-    auto outcome = detail::call_on_main([core, op = std::move(op)]() mutable -> R {
-        if (!core->open || !core->window)
+    using R = std::invoke_result_t<F&, WindowShared&>;
+    auto outcome = detail::call_on_main([shared, op = std::move(op)]() mutable -> R {
+        if (!shared->open || !shared->window)
             return std::unexpected(closed_text);
-        return op(*core);
+        return op(*shared);
     });
     if (!outcome)
         return std::unexpected(ended_text);
     return std::move(*outcome);
 }
 
-template <class F> WindowResult update(const std::shared_ptr<WindowCore>& core, F op)
+template <class F> WindowResult update(const std::shared_ptr<WindowShared>& shared, F op)
 {
-    return on_window(core, [op = std::move(op)](WindowCore& window) mutable -> WindowResult {
+    return on_window(shared, [op = std::move(op)](WindowShared& window) mutable -> WindowResult {
         op(window);
         return {};
     });
 }
 
-void requested(WindowCore& window, const std::function<void(WindowRequestedState&)>& change)
+void requested(WindowShared& window, const std::function<void(WindowRequestedState&)>& change)
 {
     std::lock_guard lock(window.state_mutex);
     change(window.requested);
 }
 
-void apply_min_size(GtkWindow* window, const std::optional<Size>& size)
+void center_now(WindowShared& shared)
 {
-    GdkGeometry hints {};
-    if (size) {
-        hints.min_width = static_cast<int>(std::lround(size->width));
-        hints.min_height = static_cast<int>(std::lround(size->height));
-    }
-    gtk_window_set_geometry_hints(
-        window, nullptr, size ? &hints : nullptr, size ? GDK_HINT_MIN_SIZE : static_cast<GdkWindowHints>(0));
-}
-
-void center_now(WindowCore& core)
-{
-    GtkWindow* window = core.window;
+    GtkWindow* window = shared.window;
     if (!gtk_widget_get_mapped(GTK_WIDGET(window))) {
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
         return;
@@ -78,9 +70,9 @@ void center_now(WindowCore& core)
     // size asked for counts over the one shown.
     int width = 0, height = 0;
     gtk_window_get_size(window, &width, &height);
-    if (core.pending_size) {
-        width = static_cast<int>(std::lround(core.pending_size->width));
-        height = static_cast<int>(std::lround(core.pending_size->height));
+    if (shared.pending_size) {
+        width = static_cast<int>(std::lround(shared.pending_size->width));
+        height = static_cast<int>(std::lround(shared.pending_size->height));
     }
     gtk_window_move(window, area.x + std::max(0, (area.width - width) / 2),
         area.y + std::max(0, (area.height - height) / 2));
@@ -88,7 +80,7 @@ void center_now(WindowCore& core)
 
 // Navigations wait for a clearing of browsing data that is still running, so that a page
 // loaded after a clear never sees the cookies it cleared.
-void after_clearing(WindowCore& window, detail::MainTask load)
+void after_clearing(WindowShared& window, detail::MainTask load)
 {
     if (window.clears_in_flight > 0)
         window.after_clear.push_back(std::move(load));
@@ -96,158 +88,11 @@ void after_clearing(WindowCore& window, detail::MainTask load)
         load();
 }
 
-void emit_window_event(WindowCore& window, WindowEventKind kind)
-{
-    auto listeners = window.event_listeners;
-    // A listener's failure is its own; the others still hear the event.
-    for (auto& listener : listeners)
-        detail::call_guarded("window event listener failed", [&] { listener(WindowEvent { kind }); });
-}
-
-WindowCore* core_of(gpointer data)
-{
-    return static_cast<WindowCore*>(data);
-}
-
-// A shared handle of a window from the one its signal handlers get.
-std::shared_ptr<WindowCore> retain_core(WindowCore& window)
-{
-    return detail::window_of_webview(window.webview);
-}
-
-gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data)
-{
-    emit_window_event(*core_of(data), WindowEventKind::Focused);
-    return FALSE;
-}
-
-gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data)
-{
-    emit_window_event(*core_of(data), WindowEventKind::Unfocused);
-    return FALSE;
-}
-
-gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data)
-{
-    auto& window = *core_of(data);
-    Size size { static_cast<double>(event->width), static_cast<double>(event->height) };
-    bool resized = size != window.last_size;
-    bool moved = event->x != window.last_x || event->y != window.last_y;
-    window.last_size = size;
-    if (window.pending_size == size)
-        window.pending_size.reset();
-    window.last_x = event->x;
-    window.last_y = event->y;
-    if (resized)
-        emit_window_event(window, WindowEventKind::Resized);
-    if (moved)
-        emit_window_event(window, WindowEventKind::Moved);
-    return FALSE;
-}
-
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
-{
-    emit_window_event(*core_of(data), WindowEventKind::CloseRequested);
-    return FALSE;
-}
-
-void on_destroy(GtkWidget*, gpointer data)
-{
-    auto& window = *core_of(data);
-    if (!window.open.exchange(false))
-        return;
-    emit_window_event(window, WindowEventKind::Destroyed);
-    window.event_listeners.clear();
-    window.load_finished_hooks.clear();
-    window.load_failed_hooks.clear();
-    window.after_clear.clear();
-    window.window = nullptr;
-    window.webview = nullptr;
-    window.content = nullptr;
-    window.menu_bar = nullptr;
-    window.accelerators = nullptr;
-    auto app = window.app.lock();
-    if (!app)
-        return;
-    app->events.forget_webview(window.label);
-    bool last = false;
-    {
-        std::lock_guard lock(app->windows_mutex);
-        std::erase_if(app->windows, [&](const auto& open) { return open.get() == &window; });
-        last = app->windows.empty();
-    }
-    // With no handler for the run's events, the loop ends when its last window has gone.
-    if (last && app->loop)
-        detail::quit_loop(*app, 0);
-}
-
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
-{
-    auto& window = *core_of(data);
-    if (event == WEBKIT_LOAD_STARTED) {
-        window.load_failed = false;
-        window.pending_tls_status.reset();
-    } else if (event == WEBKIT_LOAD_COMMITTED) {
-        // The old document's listeners went with it.
-        if (auto app = window.app.lock())
-            app->events.forget_webview(window.label);
-    } else if (event == WEBKIT_LOAD_FINISHED && !window.load_failed) {
-        const char* uri = webkit_web_view_get_uri(view);
-        std::string address = uri ? uri : "";
-        auto hooks = window.load_finished_hooks;
-        for (auto& hook : hooks)
-            detail::call_guarded("load hook failed", [&] { hook(address); });
-    }
-}
-
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer data)
-{
-    auto& window = *core_of(data);
-    window.load_failed = true;
-    LoadFailure failure {
-        .address = failing_uri ? failing_uri : "",
-        .web_error_status = window.pending_tls_status.value_or(detail::web_error_status(error)),
-        .message = error ? error->message : "",
-    };
-    window.pending_tls_status.reset();
-    bool handled = false;
-    auto hooks = window.load_failed_hooks;
-    for (auto& hook : hooks) {
-        detail::call_guarded(
-            "load hook failed", [&] { handled = hook(failure) == LoadFailureAction::Handled || handled; });
-    }
-    return handled;
-}
-
-gboolean on_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate* certificate,
-    GTlsCertificateFlags errors, gpointer data)
-{
-    auto& window = *core_of(data);
-    auto app = window.app.lock();
-    GUri* uri = failing_uri ? g_uri_parse(failing_uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
-    std::string host = uri && g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
-    if (uri)
-        g_uri_unref(uri);
-    if (app && detail::accept_if_trusted(app->web_context.get(), app->extra_trust, certificate, host)) {
-        // The refused load still ends (with no address) after this handler; the same address is
-        // loaded again once it has, and that end is not reported as a finished load.
-        window.load_failed = true;
-        auto core = retain_core(window);
-        detail::post_to_main([core, address = std::string(failing_uri)] {
-            if (core->open && core->webview)
-                webkit_web_view_load_uri(core->webview, address.c_str());
-        });
-        return TRUE;
-    }
-    window.pending_tls_status = detail::tls_error_status(errors);
-    return FALSE;
-}
-
 void clear_finished(GObject* source, GAsyncResult* result, gpointer data)
 {
-    std::unique_ptr<std::shared_ptr<WindowCore>> core(static_cast<std::shared_ptr<WindowCore>*>(data));
+    std::unique_ptr<std::shared_ptr<WindowShared>> shared(static_cast<std::shared_ptr<WindowShared>*>(data));
     webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
-    auto& window = **core;
+    auto& window = **shared;
     if (--window.clears_in_flight > 0)
         return;
     auto waiting = std::move(window.after_clear);
@@ -258,37 +103,32 @@ void clear_finished(GObject* source, GAsyncResult* result, gpointer data)
     }
 }
 
-void free_core(gpointer data)
-{
-    delete static_cast<std::shared_ptr<WindowCore>*>(data);
-}
-
 } // namespace
 
-Window::Window(std::shared_ptr<detail::WindowCore> core)
-    : m_core(std::move(core))
+Window::Window(std::shared_ptr<detail::WindowShared> shared)
+    : m_shared(std::move(shared))
 {
 }
 
 const std::string& Window::label() const
 {
-    return m_core->label;
+    return m_shared->label;
 }
 
 bool Window::is_open() const
 {
-    return m_core->open;
+    return m_shared->open;
 }
 
 WindowRequestedState Window::requested_state() const
 {
-    std::lock_guard lock(m_core->state_mutex);
-    return m_core->requested;
+    std::lock_guard lock(m_shared->state_mutex);
+    return m_shared->requested;
 }
 
 WindowResult Window::show()
 {
-    return update(m_core, [](WindowCore& window) {
+    return update(m_shared, [](WindowShared& window) {
         gtk_widget_show(GTK_WIDGET(window.window));
         requested(window, [](auto& state) { state.visible = true; });
     });
@@ -296,7 +136,7 @@ WindowResult Window::show()
 
 WindowResult Window::hide()
 {
-    return update(m_core, [](WindowCore& window) {
+    return update(m_shared, [](WindowShared& window) {
         gtk_widget_hide(GTK_WIDGET(window.window));
         requested(window, [](auto& state) { state.visible = false; });
     });
@@ -304,7 +144,7 @@ WindowResult Window::hide()
 
 WindowResult Window::set_focus()
 {
-    return update(m_core, [](WindowCore& window) {
+    return update(m_shared, [](WindowShared& window) {
         gtk_window_present(window.window);
         gtk_widget_grab_focus(GTK_WIDGET(window.webview));
     });
@@ -312,7 +152,7 @@ WindowResult Window::set_focus()
 
 WindowResult Window::maximize()
 {
-    return update(m_core, [](WindowCore& window) {
+    return update(m_shared, [](WindowShared& window) {
         gtk_window_maximize(window.window);
         requested(window, [](auto& state) { state.maximized = true; });
     });
@@ -320,7 +160,7 @@ WindowResult Window::maximize()
 
 WindowResult Window::unmaximize()
 {
-    return update(m_core, [](WindowCore& window) {
+    return update(m_shared, [](WindowShared& window) {
         gtk_window_unmaximize(window.window);
         requested(window, [](auto& state) { state.maximized = false; });
     });
@@ -328,12 +168,12 @@ WindowResult Window::unmaximize()
 
 WindowResult Window::minimize()
 {
-    return update(m_core, [](WindowCore& window) { gtk_window_iconify(window.window); });
+    return update(m_shared, [](WindowShared& window) { gtk_window_iconify(window.window); });
 }
 
 WindowResult Window::set_fullscreen(bool on)
 {
-    return update(m_core, [on](WindowCore& window) {
+    return update(m_shared, [on](WindowShared& window) {
         if (on)
             gtk_window_fullscreen(window.window);
         else
@@ -344,7 +184,7 @@ WindowResult Window::set_fullscreen(bool on)
 
 WindowResult Window::set_decorations(bool on)
 {
-    return update(m_core, [on](WindowCore& window) {
+    return update(m_shared, [on](WindowShared& window) {
         gtk_window_set_decorated(window.window, on);
         requested(window, [on](auto& state) { state.decorations = on; });
     });
@@ -352,12 +192,12 @@ WindowResult Window::set_decorations(bool on)
 
 WindowResult Window::set_resizable(bool on)
 {
-    return update(m_core, [on](WindowCore& window) { gtk_window_set_resizable(window.window, on); });
+    return update(m_shared, [on](WindowShared& window) { gtk_window_set_resizable(window.window, on); });
 }
 
 WindowResult Window::set_title(std::string title)
 {
-    return update(m_core, [title = std::move(title)](WindowCore& window) {
+    return update(m_shared, [title = std::move(title)](WindowShared& window) {
         gtk_window_set_title(window.window, title.c_str());
         requested(window, [&](auto& state) { state.title = title; });
     });
@@ -367,7 +207,7 @@ WindowResult Window::set_inner_size(Size size)
 {
     if (!(size.width >= 1 && size.height >= 1))
         return std::unexpected(std::string("a window size must be at least 1 by 1"));
-    return update(m_core, [size](WindowCore& window) {
+    return update(m_shared, [size](WindowShared& window) {
         gtk_window_resize(window.window, static_cast<int>(std::lround(size.width)),
             static_cast<int>(std::lround(size.height)));
         window.pending_size = size;
@@ -377,7 +217,7 @@ WindowResult Window::set_inner_size(Size size)
 
 WindowResult Window::set_min_inner_size(std::optional<Size> size)
 {
-    return update(m_core, [size](WindowCore& window) {
+    return update(m_shared, [size](WindowShared& window) {
         apply_min_size(window.window, size);
         requested(window, [size](auto& state) { state.min_inner_size = size; });
     });
@@ -385,12 +225,12 @@ WindowResult Window::set_min_inner_size(std::optional<Size> size)
 
 WindowResult Window::center()
 {
-    return update(m_core, [](WindowCore& window) { center_now(window); });
+    return update(m_shared, [](WindowShared& window) { center_now(window); });
 }
 
 WindowResult Window::close()
 {
-    return update(m_core, [](WindowCore& window) {
+    return update(m_shared, [](WindowShared& window) {
         // GTK ignores a close request for a window that was never realized, which would leave a
         // hidden window, and with it the event loop, running; such a window has no frame for the
         // window manager to ask, so it goes at once, with the same close-requested event.
@@ -405,28 +245,28 @@ WindowResult Window::close()
 
 std::expected<bool, std::string> Window::is_maximized()
 {
-    return on_window(m_core, [](WindowCore& window) -> std::expected<bool, std::string> {
+    return on_window(m_shared, [](WindowShared& window) -> std::expected<bool, std::string> {
         return gtk_window_is_maximized(window.window);
     });
 }
 
 std::expected<bool, std::string> Window::is_visible()
 {
-    return on_window(m_core, [](WindowCore& window) -> std::expected<bool, std::string> {
+    return on_window(m_shared, [](WindowShared& window) -> std::expected<bool, std::string> {
         return gtk_widget_get_visible(GTK_WIDGET(window.window));
     });
 }
 
 std::expected<bool, std::string> Window::is_focused()
 {
-    return on_window(m_core, [](WindowCore& window) -> std::expected<bool, std::string> {
+    return on_window(m_shared, [](WindowShared& window) -> std::expected<bool, std::string> {
         return gtk_window_is_active(window.window);
     });
 }
 
 std::expected<Size, std::string> Window::inner_size()
 {
-    return on_window(m_core, [](WindowCore& window) -> std::expected<Size, std::string> {
+    return on_window(m_shared, [](WindowShared& window) -> std::expected<Size, std::string> {
         int width = 0, height = 0;
         gtk_window_get_size(window.window, &width, &height);
         return Size { static_cast<double>(width), static_cast<double>(height) };
@@ -435,7 +275,7 @@ std::expected<Size, std::string> Window::inner_size()
 
 std::expected<WindowSnapshot, std::string> Window::snapshot()
 {
-    return on_window(m_core, [](WindowCore& window) -> std::expected<WindowSnapshot, std::string> {
+    return on_window(m_shared, [](WindowShared& window) -> std::expected<WindowSnapshot, std::string> {
         GtkWidget* widget = GTK_WIDGET(window.window);
         WindowSnapshot shot;
         shot.scale_factor = gtk_widget_get_scale_factor(widget);
@@ -476,7 +316,7 @@ std::expected<WindowSnapshot, std::string> Window::snapshot()
 
 WindowResult Window::toggle_maximize()
 {
-    return update(m_core, [](WindowCore& window) {
+    return update(m_shared, [](WindowShared& window) {
         bool maximize = !gtk_window_is_maximized(window.window);
         if (maximize)
             gtk_window_maximize(window.window);
@@ -488,31 +328,39 @@ WindowResult Window::toggle_maximize()
 
 WindowResult Window::toggle_devtools()
 {
-    return update(m_core, [](WindowCore& window) {
+    return update(m_shared, [](WindowShared& window) {
         WebKitWebInspector* inspector = webkit_web_view_get_inspector(window.webview);
-        if (window.devtools_open) {
+        switch (window.devtools) {
+        case WindowShared::Devtools::Open:
             webkit_web_inspector_close(inspector);
-            window.devtools_open = false;
+            window.devtools = WindowShared::Devtools::Closed;
             return;
+        case WindowShared::Devtools::Opening:
+            // The tools asked the page's web process to stop at the debugger's next chance and are
+            // still connecting to it; a close that meets them now can leave that process stopped
+            // for good, with the script of every page it runs. So the close waits until they
+            // have opened, and a second toggle before then takes it back.
+            window.devtools_close_waiting = !window.devtools_close_waiting;
+            return;
+        case WindowShared::Devtools::Closed:
+            break;
         }
         WebKitSettings* settings = webkit_web_view_get_settings(window.webview);
         if (!webkit_settings_get_enable_developer_extras(settings))
             webkit_settings_set_enable_developer_extras(settings, TRUE);
         if (!window.devtools_watched) {
-            // Closed by the user from the tools' own window, the tools open again on the next toggle.
-            g_signal_connect(inspector, "closed",
-                G_CALLBACK(+[](WebKitWebInspector*, gpointer data) { core_of(data)->devtools_open = false; }),
-                &window);
+            detail::connect_devtools_signals(window, inspector);
             window.devtools_watched = true;
         }
+        window.devtools = WindowShared::Devtools::Opening;
+        window.devtools_close_waiting = false;
         webkit_web_inspector_show(inspector);
-        window.devtools_open = true;
     });
 }
 
 std::expected<std::string, std::string> Window::url()
 {
-    return on_window(m_core, [](WindowCore& window) -> std::expected<std::string, std::string> {
+    return on_window(m_shared, [](WindowShared& window) -> std::expected<std::string, std::string> {
         const char* uri = webkit_web_view_get_uri(window.webview);
         return std::string(uri ? uri : "");
     });
@@ -522,7 +370,7 @@ WindowResult Window::navigate(const std::string& address)
 {
     if (!g_uri_is_valid(address.c_str(), G_URI_FLAGS_NONE, nullptr))
         return std::unexpected(detail::concat("not an absolute address: ", address));
-    return update(m_core, [address](WindowCore& window) {
+    return update(m_shared, [address](WindowShared& window) {
         after_clearing(
             window, [view = window.webview, address] { webkit_web_view_load_uri(view, address.c_str()); });
     });
@@ -530,7 +378,7 @@ WindowResult Window::navigate(const std::string& address)
 
 WindowResult Window::load_html(const std::string& html)
 {
-    return update(m_core, [html](WindowCore& window) {
+    return update(m_shared, [html](WindowShared& window) {
         after_clearing(window,
             [view = window.webview, html] { webkit_web_view_load_html(view, html.c_str(), nullptr); });
     });
@@ -538,7 +386,7 @@ WindowResult Window::load_html(const std::string& html)
 
 WindowResult Window::eval(const std::string& script)
 {
-    return update(m_core, [script](WindowCore& window) {
+    return update(m_shared, [script](WindowShared& window) {
         webkit_web_view_evaluate_javascript(window.webview, script.c_str(),
             static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
     });
@@ -546,8 +394,8 @@ WindowResult Window::eval(const std::string& script)
 
 WindowResult Window::clear_browsing_data()
 {
-    auto core = m_core;
-    return update(m_core, [core](WindowCore& window) {
+    auto shared = m_shared;
+    return update(m_shared, [shared](WindowShared& window) {
         auto app = window.app.lock();
         if (!app)
             return;
@@ -555,162 +403,41 @@ WindowResult Window::clear_browsing_data()
         WebKitWebsiteDataManager* manager
             = webkit_web_context_get_website_data_manager(app->web_context.get());
         webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, clear_finished,
-            new std::shared_ptr<WindowCore>(core));
+            new std::shared_ptr<WindowShared>(shared));
     });
 }
 
 WindowResult Window::on_event(WindowEventListener listener)
 {
-    return update(m_core,
-        [listener = std::move(listener)](WindowCore& window) { window.event_listeners.push_back(listener); });
+    return update(m_shared, [listener = std::move(listener)](WindowShared& window) {
+        window.event_listeners.push_back(listener);
+    });
 }
 
 WindowResult Window::on_load_finished(LoadFinishedHook hook)
 {
-    return update(
-        m_core, [hook = std::move(hook)](WindowCore& window) { window.load_finished_hooks.push_back(hook); });
+    return update(m_shared,
+        [hook = std::move(hook)](WindowShared& window) { window.load_finished_hooks.push_back(hook); });
 }
 
 WindowResult Window::on_load_failed(LoadFailedHook hook)
 {
-    return update(
-        m_core, [hook = std::move(hook)](WindowCore& window) { window.load_failed_hooks.push_back(hook); });
+    return update(m_shared,
+        [hook = std::move(hook)](WindowShared& window) { window.load_failed_hooks.push_back(hook); });
 }
 
 WindowResult Window::with_webview(WebviewHook hook)
 {
-    auto core = m_core;
-    if (!core->open)
+    auto shared = m_shared;
+    if (!shared->open)
         return std::unexpected(closed_text);
-    bool queued = detail::post_to_main([core, hook = std::move(hook)] {
-        if (core->open && core->webview)
-            hook(core->webview);
+    bool queued = detail::post_to_main([shared, hook = std::move(hook)] {
+        if (shared->open && shared->webview)
+            hook(shared->webview);
     });
     if (!queued)
         return std::unexpected(ended_text);
     return {};
 }
-
-namespace detail {
-
-std::shared_ptr<WindowCore> window_of_webview(WebKitWebView* webview)
-{
-    if (!webview)
-        return nullptr;
-    auto* core = static_cast<std::shared_ptr<WindowCore>*>(g_object_get_data(G_OBJECT(webview), core_key));
-    return core ? *core : nullptr;
-}
-
-std::expected<Window, std::string> create_window_on_main(
-    const std::shared_ptr<AppCore>& app, WindowOptions options)
-{
-    if (options.label.empty())
-        return std::unexpected(std::string("a window needs a label"));
-    if (!(options.inner_size.width >= 1 && options.inner_size.height >= 1))
-        return std::unexpected(std::string("a window size must be at least 1 by 1"));
-    std::lock_guard lock(app->windows_mutex);
-    for (const auto& open : app->windows) {
-        if (open->label == options.label)
-            return std::unexpected(concat("a window with the label `", options.label, "` already exists"));
-    }
-
-    auto core = std::make_shared<WindowCore>();
-    core->label = options.label;
-    core->app = app;
-    core->requested = WindowRequestedState {
-        .label = options.label,
-        .maximized = options.maximized,
-        .visible = options.visible,
-        .fullscreen = options.fullscreen,
-        .decorations = options.decorations,
-        .inner_size = options.inner_size,
-        .min_inner_size = options.min_inner_size,
-        .title = options.title,
-    };
-
-    auto content = adopt(webkit_user_content_manager_new());
-    for (const auto& script : app->page_scripts) {
-        auto user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content.get(), user_script);
-        webkit_user_script_unref(user_script);
-    }
-    for (const auto& script : options.start_scripts) {
-        auto user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content.get(), user_script);
-        webkit_user_script_unref(user_script);
-    }
-
-    auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context.get(),
-        "user-content-manager", content.get(), nullptr));
-    core->window = window;
-    core->webview = view;
-    g_object_set_data_full(G_OBJECT(window), core_key, new std::shared_ptr<WindowCore>(core), free_core);
-    g_object_set_data_full(G_OBJECT(view), core_key, new std::shared_ptr<WindowCore>(core), free_core);
-
-    gtk_window_set_title(window, options.title.c_str());
-    gtk_window_set_default_size(window, static_cast<int>(std::lround(options.inner_size.width)),
-        static_cast<int>(std::lround(options.inner_size.height)));
-    apply_min_size(window, options.min_inner_size);
-    gtk_window_set_resizable(window, options.resizable);
-    gtk_window_set_decorated(window, options.decorations);
-    gtk_window_set_focus_on_map(window, options.focus);
-    if (options.center)
-        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-    if (options.maximized)
-        gtk_window_maximize(window);
-    if (options.fullscreen)
-        gtk_window_fullscreen(window);
-    // A box, so that a menu bar can be packed above the web view later.
-    auto* box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
-    gtk_box_pack_end(box, GTK_WIDGET(view), TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(box));
-    gtk_widget_show(GTK_WIDGET(box));
-    core->content = box;
-
-    WindowCore* raw = core.get();
-    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), raw);
-    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), raw);
-    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), raw);
-    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), raw);
-    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), raw);
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
-    g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), raw);
-    g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), raw);
-
-    app->windows.push_back(core);
-
-    if (options.location.kind == WindowLocation::Kind::App)
-        webkit_web_view_load_uri(view, app_address(options.location.address).c_str());
-    else
-        webkit_web_view_load_uri(view, options.location.address.c_str());
-
-    gtk_widget_show(GTK_WIDGET(view));
-    if (options.visible) {
-        gtk_widget_show(GTK_WIDGET(window));
-        if (options.focus) {
-            gtk_window_present(window);
-            gtk_widget_grab_focus(GTK_WIDGET(view));
-        }
-    }
-    return Window(core);
-}
-
-void destroy_all_windows(AppCore& app)
-{
-    std::vector<std::shared_ptr<WindowCore>> open;
-    {
-        std::lock_guard lock(app.windows_mutex);
-        open = app.windows;
-    }
-    for (const auto& window : open) {
-        if (window->window)
-            gtk_widget_destroy(GTK_WIDGET(window->window));
-    }
-}
-
-} // namespace detail
 
 } // namespace framework

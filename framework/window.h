@@ -9,6 +9,8 @@
 // Once the window has been closed, every operation fails with the text "the window is closed"
 // and nothing happens.
 
+#include "framework/web_error_status.h"
+
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -22,7 +24,7 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace framework {
 
 namespace detail {
-struct WindowCore;
+struct WindowShared;
 }
 
 // Logical pixels: GTK scales them by the screen's factor.
@@ -114,15 +116,11 @@ struct WindowEvent {
     WindowEventKind kind;
 };
 
-// A navigation of the top-level frame that failed. `web_error_status` uses the numbering of the
-// web-error statuses that pages of this application see on every platform: 0 unknown,
-// 1 certificate name mismatch, 2 certificate expired, 4 certificate revoked, 5 certificate
-// invalid, 6 server unreachable, 7 timeout, 8 invalid server response, 9 connection aborted,
-// 10 connection reset, 11 disconnected, 12 cannot connect, 13 host name not resolved,
-// 14 operation cancelled.
+// A navigation of the top-level frame that failed, with the web-error status that pages of this
+// application see for it on every platform.
 struct LoadFailure {
     std::string address;
-    int web_error_status = 0;
+    WebErrorStatus web_error_status = WebErrorStatus::Unknown;
     std::string message; // the engine's own description
 };
 
@@ -138,7 +136,7 @@ using WindowResult = std::expected<void, std::string>;
 
 class Window {
 public:
-    explicit Window(std::shared_ptr<detail::WindowCore> core);
+    explicit Window(std::shared_ptr<detail::WindowShared> shared);
 
     // Any thread; never waits.
     const std::string& label() const;
@@ -172,7 +170,8 @@ public:
     // Maximises a window that is not maximised, and restores one that is.
     WindowResult toggle_maximize();
     // Opens the engine's developer tools for this window's web view, or closes them when they
-    // are open. The engine's developer extras are switched on by the first opening only.
+    // are open. A close asked for while they are still opening takes effect once they have
+    // opened. The engine's developer extras are switched on by the first opening only.
     WindowResult toggle_devtools();
 
     // The top-level document's current address.
@@ -198,10 +197,10 @@ public:
     // what this handle does not offer. Does not wait for the hook.
     WindowResult with_webview(WebviewHook hook);
 
-    const std::shared_ptr<detail::WindowCore>& core() const { return m_core; }
+    const std::shared_ptr<detail::WindowShared>& shared() const { return m_shared; }
 
 private:
-    std::shared_ptr<detail::WindowCore> m_core;
+    std::shared_ptr<detail::WindowShared> m_shared;
 };
 
 } // namespace framework

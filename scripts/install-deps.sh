@@ -6,12 +6,16 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config brotli
+  # the layout check of the sources: scripts/format.sh needs this version
+  clang-format-14
   # libraries
   libwebkit2gtk-4.1-dev libsecret-1-dev libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev
   libicu-dev libbrotli-dev libssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth openbox x11-utils xdotool dbus dbus-x11 gnome-keyring libsecret-tools openssl
+  # the keyring's own dialogs (gcr-prompter), which a keyring without a login collection opens
+  gcr
   # programs the shell starts
   debianutils speech-dispatcher xdg-utils
   # fonts the pages draw with: the offline page's glyphs are colour emoji

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds with warnings as errors, and runs every test through ctest.
+# Sets up a fresh machine, checks the sources' layout against .clang-format, builds with warnings
+# as errors, and runs every test through ctest.
 # Then it builds the same again with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan/ and runs every test once more on that build. Arguments go to both ctest runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/install-deps.sh
+# Before the build, so that a layout slip fails at once rather than after the builds.
+scripts/format.sh --check
 KAVEL_WERROR=ON scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)" "$@")
 
@@ -22,7 +25,4 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export G_SLICE=always-malloc
 KAVEL_WERROR=ON KAVEL_SANITIZE=ON KAVEL_BUILD_DIR=build-asan scripts/build.sh
 cd build-asan
-# A sanitizer finding comes back on every run, so a test that fails here is run once more: what
-# passes then failed on time alone, which the sanitizers slow down several times over and the
-# plain run above already holds without a second chance.
-exec ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 "$@"
+exec ctest --output-on-failure -j"$(nproc)" "$@"

@@ -1,22 +1,23 @@
-#include "config/access_check.h"
+#include "config/build_access_rules.h"
+#include "framework/access/access_check.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-using config::CallOrigin;
+using framework::access::CallOrigin;
 
-const config::AccessRules& rules()
+const framework::access::AccessRules& rules()
 {
-    static const config::AccessRules built = config::build_access_rules();
+    static const framework::access::AccessRules built = config::build_access_rules();
     return built;
 }
 
 void check(benchmark::State& state, std::string_view command, std::string_view window, CallOrigin origin)
 {
-    const config::AccessRules& built = rules();
+    const framework::access::AccessRules& built = rules();
     for (auto _ : state) {
-        auto result = config::check_access(built, command, window, window, origin);
+        auto result = framework::access::check_access(built, command, window, window, origin);
         benchmark::DoNotOptimize(result);
     }
 }

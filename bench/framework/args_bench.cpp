@@ -1,7 +1,7 @@
 // Reading the arguments of one page call, as the shell's dispatcher does for every call.
 
 #include "framework/command_args.h"
-#include "framework/detail/json_document.h"
+#include "framework/detail/json/document.h"
 
 #include <benchmark/benchmark.h>
 

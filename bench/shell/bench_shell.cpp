@@ -10,10 +10,10 @@
 //
 //   bench_shell [--compare=<name>=<path of kavel-worldloom-test>]... [benchmark flags]
 
-#include "tests/e2e/e2e_world.h"
-#include "tests/e2e/shell_process.h"
-#include "tests/e2e/x_windows.h"
 #include "tests/support/child_process.h"
+#include "tests/support/e2e_world.h"
+#include "tests/support/shell_process.h"
+#include "tests/support/x_windows.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

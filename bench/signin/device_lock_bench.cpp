@@ -1,4 +1,4 @@
-#include "shared-signin/src/net/device_lock.h"
+#include "shared-signin/src/store/device_lock.h"
 #include "tests/support/temp_folder.h"
 
 #include <benchmark/benchmark.h>

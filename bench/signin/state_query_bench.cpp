@@ -1,4 +1,4 @@
-#include "shared-signin/src/net/shared_signin.h"
+#include "shared-signin/src/session/shared_signin.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 

@@ -35,11 +35,11 @@ std::vector<std::string_view> global_page_scripts(const config::AppContext& cont
     return { context.global_page_scripts.begin(), context.global_page_scripts.end() };
 }
 
-std::expected<std::span<const config::AccessEntry>, std::string> check_call_access(
+std::expected<std::span<const access::AccessEntry>, std::string> check_call_access(
     const config::AppContext& context, std::string_view command, std::string_view window_label,
-    std::string_view webview_label, const config::CallOrigin& origin)
+    std::string_view webview_label, const access::CallOrigin& origin)
 {
-    return config::check_access(context.access_rules, command, window_label, webview_label, origin);
+    return access::check_access(context.access_rules, command, window_label, webview_label, origin);
 }
 
 } // namespace framework::detail

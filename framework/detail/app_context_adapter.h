@@ -4,8 +4,8 @@
 // Everything else in the framework goes through these functions, so that a change of the
 // context's shape touches this file only. Any thread: the context is read-only once built.
 
-#include "config/access_check.h"
-#include "config/app_context.h"
+#include "framework/access/access_check.h"
+#include "framework/config/app_context.h"
 
 #include <cstdint>
 #include <expected>
@@ -35,8 +35,8 @@ std::optional<std::string> lookup_asset(const config::AppContext& context, std::
 std::vector<std::string_view> global_page_scripts(const config::AppContext& context);
 
 // The access check of one page call: the granting entries, or the refusal text.
-std::expected<std::span<const config::AccessEntry>, std::string> check_call_access(
+std::expected<std::span<const access::AccessEntry>, std::string> check_call_access(
     const config::AppContext& context, std::string_view command, std::string_view window_label,
-    std::string_view webview_label, const config::CallOrigin& origin);
+    std::string_view webview_label, const access::CallOrigin& origin);
 
 } // namespace framework::detail

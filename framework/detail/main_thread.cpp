@@ -1,5 +1,7 @@
 #include "framework/detail/main_thread.h"
 
+#include "platform/glib/owned.h"
+
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -52,11 +54,10 @@ bool post_to_main(MainTask task)
     std::lock_guard lock(queue_mutex);
     if (!queue_open)
         return false;
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, run_task, new MainTask(std::move(task)), free_task);
-    g_source_attach(source, g_main_context_default());
-    g_source_unref(source);
+    platform::GOwned<GSource, g_source_unref> source(g_idle_source_new());
+    g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+    g_source_set_callback(source.get(), run_task, new MainTask(std::move(task)), free_task);
+    g_source_attach(source.get(), g_main_context_default());
     return true;
 }
 

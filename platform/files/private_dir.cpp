@@ -1,6 +1,9 @@
 #include "platform/files/private_dir.h"
 
+#include "platform/expected/try.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -11,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -88,9 +92,96 @@ std::expected<void, std::string> make_missing_parents(const std::filesystem::pat
     return {};
 }
 
+// How far the removal of another user's entry goes. Its depth and size are that user's choice,
+// so the walk keeps its open folders on a list of its own, never longer than this, and looks at no
+// more entries than this: a user who still has one of the folders open may keep adding to it.
+constexpr std::size_t removal_depth = 32;
+constexpr int removal_budget = 10'000;
+
+// What is moved aside, under a name of this form, when it cannot be removed.
+constexpr std::string_view left_aside_prefix = ".left-by-user-";
+
+using Listing = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+// Removes `name` of `folder` with everything it holds. No symbolic link is followed: each folder
+// is opened relative to the one above it, refusing a link, and emptied before it is removed; a
+// link is removed itself, wherever it points. False when anything of it stayed (a folder of
+// someone else's that we may not change, or one beyond the walk's limits).
+bool remove_tree(int folder, const std::string& name)
+{
+    struct Level {
+        Listing listing;
+        std::string name; // in the folder above
+        bool removed_any = false;
+    };
+    std::vector<Level> levels;
+    enum class Taken { Removed, Entered, Stayed };
+    // Removes what is not a folder, and enters a folder to empty it first.
+    auto take = [&](int parent, const char* entry) {
+        int fd = ::openat(parent, entry, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            bool no_folder = errno == ENOTDIR || errno == ELOOP;
+            return no_folder && ::unlinkat(parent, entry, 0) == 0 ? Taken::Removed : Taken::Stayed;
+        }
+        Listing listing(::fdopendir(fd), ::closedir);
+        if (!listing) {
+            ::close(fd);
+            return Taken::Stayed;
+        }
+        if (levels.size() == removal_depth)
+            return Taken::Stayed;
+        levels.push_back({ std::move(listing), entry });
+        return Taken::Entered;
+    };
+
+    Taken top = take(folder, name.c_str());
+    if (top != Taken::Entered)
+        return top == Taken::Removed;
+    int budget = removal_budget;
+    while (!levels.empty()) {
+        const std::size_t depth = levels.size() - 1;
+        const int here = ::dirfd(levels[depth].listing.get());
+        if (dirent* entry = ::readdir(levels[depth].listing.get())) {
+            std::string_view entry_name = entry->d_name;
+            if (entry_name == "." || entry_name == "..")
+                continue;
+            if (--budget < 0)
+                return false;
+            if (take(here, entry->d_name) == Taken::Removed)
+                levels[depth].removed_any = true;
+            continue;
+        }
+        // The folder has been read to its end. Entries removed or added while it was read may
+        // have hidden others from the listing, so a folder that gave something up is read again.
+        const int above = depth == 0 ? folder : ::dirfd(levels[depth - 1].listing.get());
+        if (::unlinkat(above, levels[depth].name.c_str(), AT_REMOVEDIR) == 0) {
+            levels.pop_back();
+            if (levels.empty())
+                return true;
+            levels.back().removed_any = true;
+        } else if (errno == ENOTEMPTY && levels[depth].removed_any) {
+            levels[depth].removed_any = false;
+            ::rewinddir(levels[depth].listing.get());
+        } else {
+            levels.pop_back();
+        }
+    }
+    return false;
+}
+
+// Moves `name` of `folder`, which belongs to someone else and could not be removed, out of the
+// way under a name that no program uses, so that a name of ours is free again.
+void move_aside(int folder, const char* name, const struct stat& info)
+{
+    std::string aside
+        = std::string(left_aside_prefix) + std::to_string(info.st_uid) + "." + std::to_string(info.st_ino);
+    ::renameat2(folder, name, folder, aside.c_str(), RENAME_NOREPLACE);
+}
+
 // Takes a folder of ours that others could reach back to its owner alone. While others could
 // write into it they may have left anything there (a lock that never ends, a marker that is
-// read), so what belongs to another user is removed; nothing can be added once it is closed.
+// read), so what belongs to another user is removed, whatever it holds; what cannot be removed
+// is moved aside. Nothing can be added once it is closed.
 std::expected<void, std::string> make_private(int folder, mode_t mode)
 {
     if (::fchmod(folder, 0700) != 0)
@@ -100,7 +191,7 @@ std::expected<void, std::string> make_private(int folder, mode_t mode)
     int listing_fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (listing_fd < 0)
         return std::unexpected(system_text(errno));
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(listing_fd), ::closedir);
+    Listing listing(::fdopendir(listing_fd), ::closedir);
     if (!listing) {
         ::close(listing_fd);
         return std::unexpected(system_text(errno));
@@ -109,13 +200,14 @@ std::expected<void, std::string> make_private(int folder, mode_t mode)
     const uid_t self = ::geteuid();
     while (dirent* entry = ::readdir(listing.get())) {
         std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
+        // What was moved aside (now or before) stays where it is; it blocks no name of ours.
+        if (name == "." || name == ".." || name.starts_with(left_aside_prefix))
             continue;
         struct stat info { };
         if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid == self)
             continue;
-        // A failure (a folder that is not empty) leaves the entry; it can do no more than before.
-        ::unlinkat(folder, entry->d_name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
+        if (!remove_tree(folder, entry->d_name))
+            move_aside(folder, entry->d_name, info);
     }
     return {};
 }
@@ -129,8 +221,7 @@ std::expected<PrivateDir, std::string> PrivateDir::open(
     // of an empty name, with the mode every parent gets.
     std::filesystem::path path = without_trailing_separators(given);
     if (create == CreateMissing::Yes) {
-        if (auto made = make_missing_parents(path); !made)
-            return std::unexpected(std::move(made.error()));
+        TRY(make_missing_parents(path));
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
             return std::unexpected(system_text(errno));
     }
@@ -150,8 +241,7 @@ std::expected<PrivateDir, std::string> PrivateDir::open(
     if (info.st_mode & S_ISVTX)
         return std::unexpected("the folder is shared with other users");
     if (info.st_mode & 077) {
-        if (auto closed = make_private(fd.get(), info.st_mode); !closed)
-            return std::unexpected(std::move(closed.error()));
+        TRY(make_private(fd.get(), info.st_mode));
     }
     return PrivateDir(fd.release());
 }

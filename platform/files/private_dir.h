@@ -61,7 +61,9 @@ class PrivateDir {
 public:
     // Opens `path`, making it and any missing parents first when asked (each with access for its
     // owner only). A folder of ours that others could reach is made private again first, and
-    // what other users left in it while they could write there is removed. Fails with the
+    // what other users left in it while they could write there is removed, whatever it holds and
+    // without following a link (what cannot be removed is moved aside under a name beginning
+    // ".left-by-user-", which no program uses). Fails with the
     // system's error text, or when the folder is a symbolic link, not a folder, belongs to
     // another user, or is shared by design (sticky, as the system's temporary folder is).
     static std::expected<PrivateDir, std::string> open(

@@ -11,13 +11,11 @@ std::expected<ChildHandle, std::string> start_child(
         arguments.push_back(argument.c_str());
     arguments.push_back(nullptr);
 
-    GError* error = nullptr;
-    ChildHandle child(g_subprocess_newv(arguments.data(), flags, &error));
-    if (!child) {
-        std::string text = error->message;
-        g_error_free(error);
-        return std::unexpected(std::move(text));
-    }
+    GError* raw_error = nullptr;
+    ChildHandle child(g_subprocess_newv(arguments.data(), flags, &raw_error));
+    GErrorPtr error(raw_error);
+    if (!child)
+        return std::unexpected(std::string(error->message));
     return child;
 }
 

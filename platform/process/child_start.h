@@ -3,18 +3,16 @@
 // Starting a program found by name on the search path (or by its path), with an argument list
 // and no shell between, so that no argument is ever read as a command line.
 
+#include "platform/glib/owned.h"
+
 #include <expected>
 #include <gio/gio.h>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
 
-struct SubprocessUnref {
-    void operator()(GSubprocess* child) const { g_object_unref(child); }
-};
-using ChildHandle = std::unique_ptr<GSubprocess, SubprocessUnref>;
+using ChildHandle = GObjectPtr<GSubprocess>;
 
 // Any thread. The started child, or the system's text when it could not be started.
 std::expected<ChildHandle, std::string> start_child(

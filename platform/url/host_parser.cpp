@@ -1,5 +1,6 @@
 #include "platform/url/host_parser.h"
 
+#include "platform/expected/try.h"
 #include "platform/url/domain_to_ascii.h"
 #include "platform/url/ipv4_address.h"
 #include "platform/url/ipv6_address.h"
@@ -49,10 +50,8 @@ std::expected<std::string, UrlError> parse_host(std::string_view input, HostKind
     if (!input.empty() && input.front() == '[') {
         if (input.size() < 2 || input.back() != ']')
             return std::unexpected(UrlError::InvalidIpv6Address);
-        auto address = parse_ipv6(input.substr(1, input.size() - 2));
-        if (!address)
-            return std::unexpected(address.error());
-        return "[" + serialise_ipv6(*address) + "]";
+        auto address = TRY(parse_ipv6(input.substr(1, input.size() - 2)));
+        return "[" + serialise_ipv6(address) + "]";
     }
     if (kind == HostKind::Opaque)
         return parse_opaque_host(input);
@@ -75,10 +74,8 @@ std::expected<std::string, UrlError> parse_host(std::string_view input, HostKind
     if (contains_any(*ascii, is_forbidden_domain_byte))
         return std::unexpected(UrlError::InvalidHostCharacter);
     if (ends_in_a_number(*ascii)) {
-        auto address = parse_ipv4(*ascii);
-        if (!address)
-            return std::unexpected(address.error());
-        return serialise_ipv4(*address);
+        auto address = TRY(parse_ipv4(*ascii));
+        return serialise_ipv4(address);
     }
     return ascii;
 }

@@ -5,6 +5,7 @@
 // machine is ASCII, and percent-encoding a code point is the same as percent-encoding each of
 // its UTF-8 bytes, so no code point ever has to be decoded.
 
+#include "platform/expected/try.h"
 #include "platform/url/ascii.h"
 #include "platform/url/host_parser.h"
 #include "platform/url/percent_encoding.h"
@@ -412,13 +413,11 @@ std::expected<Url, UrlError> parse_url(std::string_view raw_input, const Url* ba
                 buffer.push_back(static_cast<char>(c));
             } else if (ends_authority_part(c)) {
                 if (!buffer.empty()) {
-                    auto port = parse_port(buffer);
-                    if (!port)
-                        return std::unexpected(port.error());
-                    if (*port == default_port(url.scheme))
+                    auto port = TRY(parse_port(buffer));
+                    if (port == default_port(url.scheme))
                         url.port.reset();
                     else
-                        url.port = *port;
+                        url.port = port;
                     buffer.clear();
                 }
                 state = State::PathStart;

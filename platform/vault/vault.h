@@ -4,6 +4,7 @@
 // offers. On Linux that is the freedesktop Secret Service (vault_secret_service.cpp); another
 // system's store goes in a file of its own beside it, behind the same functions.
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -34,8 +35,14 @@ public:
     virtual std::expected<void, VaultError> delete_secret() = 0;
 };
 
-// Any thread. Connects to the store; fails when there is none to reach.
+// The moment by which vault calls give up, with a failure, whatever they still wait for: the
+// store's answer, or the user's in a dialog that the store opened for them (the store is told to
+// close it). None waits as long as the store takes.
+using VaultDeadline = std::optional<std::chrono::steady_clock::time_point>;
+
+// Any thread. Connects to the store; fails when there is none to reach. The connection and every
+// call of the entry end by `deadline`.
 std::expected<std::unique_ptr<VaultEntry>, VaultError> open_vault_entry(
-    std::string_view service, std::string_view account);
+    std::string_view service, std::string_view account, VaultDeadline deadline = std::nullopt);
 
 } // namespace platform

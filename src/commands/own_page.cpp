@@ -8,14 +8,12 @@ namespace shell {
 bool is_own_page_address(std::string_view label, std::string_view top_level_address)
 {
     // The built-in address is taken every time, also when this run opened another panel
-    // address from its command line: both have the same host by construction.
+    // address from its command line: both have the same origin by construction.
     auto panel = platform::parse_url(builtin_panel_address());
     if (!panel)
         return false;
     auto page = platform::parse_url(top_level_address);
-    if (!page || page->scheme != "https" || !page->host || !panel->host)
-        return false;
-    return page->hostname() == panel->hostname() && label == "main";
+    return page && is_panel_origin_address(*page, *panel) && label == "main";
 }
 
 bool is_own_page(framework::Window& window)

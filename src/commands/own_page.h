@@ -1,7 +1,7 @@
 #pragma once
 
 // The test by which commands make sure that their caller is the main window showing a page of
-// the panel host over HTTPS, and not some other window or a page that strayed elsewhere.
+// the panel's origin over HTTPS, and not some other window or a page that strayed elsewhere.
 
 #include "framework/window.h"
 
@@ -10,8 +10,8 @@
 namespace shell {
 
 // Any thread. True when `label` is exactly "main" and `top_level_address` is an https address
-// whose host equals the built-in panel address's host after normalisation (port, user,
-// path, query and fragment do not count).
+// of the built-in panel address's origin: the same host after normalisation and the same port
+// (user, path, query and fragment do not count).
 bool is_own_page_address(std::string_view label, std::string_view top_level_address);
 
 // Main thread (it reads the web view's current address). The same test for a calling window.

@@ -19,15 +19,18 @@ namespace shell {
 const std::string& builtin_panel_address();
 
 // `command_line` starts with the program's own path. The first argument after it replaces the
-// built-in address only when it is an https address on the panel host, on the built-in
-// address's port and without a user name or password; it is then kept in the URL parser's
-// serialised form. Anything else, and every later argument, is ignored without a message. Any
-// thread.
+// built-in address only when is_instance_panel_address holds for it; it is then kept in the URL
+// parser's serialised form. Anything else, and every later argument, is ignored without a
+// message. Any thread.
 std::string choose_panel_address(std::span<const std::string_view> command_line);
 
-// True when `address` is an https address whose host is the host of `panel`, both in the URL
-// parser's serialised form (lower case, international names in ASCII). Port, user information,
-// path, query and fragment may differ. Any thread.
-bool is_panel_host_address(const platform::Url& address, const platform::Url& panel);
+// True when `address` is an https address of the origin of `panel`: the same host, both in the
+// URL parser's serialised form (lower case, international names in ASCII), and the same port.
+// User information, path, query and fragment may differ. Any thread.
+bool is_panel_origin_address(const platform::Url& address, const platform::Url& panel);
+
+// True when `address` may be the panel address of a run: an address of the panel's origin
+// without a user name or password. Any thread.
+bool is_instance_panel_address(const platform::Url& address, const platform::Url& panel);
 
 } // namespace shell

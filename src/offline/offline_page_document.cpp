@@ -1,6 +1,6 @@
 #include "src/offline/offline_page_document.h"
 
-#include "page_scripts.h"
+#include "page_scripts_offline.h"
 #include "platform/text/html_escape.h"
 #include "platform/text/script_string_literal.h"
 #include "src/offline/page_template.h"

@@ -1,5 +1,6 @@
 #include "src/shell/context_thread.h"
 
+#include "config/build_app_context.h"
 #include "platform/process/broken_invariant.h"
 
 #include <cstring>
@@ -15,8 +16,8 @@ namespace {
 constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
 
 struct ContextJob {
-    config::EmbeddedAssets assets;
-    std::optional<config::AppContext> context;
+    framework::config::EmbeddedAssets assets;
+    std::optional<framework::config::AppContext> context;
 };
 
 void* build_context(void* argument)
@@ -37,7 +38,7 @@ void* build_context(void* argument)
 
 } // namespace
 
-config::AppContext build_app_context_on_own_thread(config::EmbeddedAssets assets)
+framework::config::AppContext build_app_context_on_own_thread(framework::config::EmbeddedAssets assets)
 {
     ContextJob job { std::move(assets), std::nullopt };
     pthread_attr_t attributes;

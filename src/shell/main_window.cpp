@@ -2,12 +2,18 @@
 
 #include "platform/url/url.h"
 #include "src/shell/main_window_scripts.h"
+#include "src/signin/signin_wall_script.h"
 
 namespace shell {
 
+bool is_web_address(std::string_view address)
+{
+    return address.starts_with("http");
+}
+
 std::expected<framework::WindowLocation, std::string> first_location(std::string_view start_address)
 {
-    if (!start_address.starts_with("http"))
+    if (!is_web_address(start_address))
         return framework::WindowLocation::app("index.html");
     auto url = platform::parse_url(start_address);
     if (!url)

@@ -10,9 +10,14 @@
 
 namespace shell {
 
-// Any thread. An address beginning with the exact bytes "http" is opened as an external
-// address (in the URL parser's serialisation); anything else opens the built-in page
-// "index.html". The error is the parser's, for an "http" address that does not parse.
+// Any thread. True when `address` begins with the exact bytes "http", lower case: the main
+// window then opens it as a web page, and only such a panel address gets the offline page.
+// Anything else (empty, "HTTPS://…", a file name) stands for the application's own page.
+bool is_web_address(std::string_view address);
+
+// Any thread. A web address (is_web_address) is opened as an external address (in the URL
+// parser's serialisation); anything else opens the built-in page "index.html". The error is
+// the parser's, for an "http" address that does not parse.
 std::expected<framework::WindowLocation, std::string> first_location(std::string_view start_address);
 
 struct MainWindowTexts {

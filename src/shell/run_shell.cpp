@@ -1,8 +1,9 @@
 #include "src/shell/run_shell.h"
 
+#include "platform/glib/owned.h"
 #include "platform/process/broken_invariant.h"
+#include "src/commands/display_name.h"
 #include "src/commands/panel_address.h"
-#include "src/shell/display_name.h"
 #include "src/shell/shell_application.h"
 #include "src/shell/signin_modes.h"
 #include "src/shell/web_engine_switches.h"
@@ -26,7 +27,7 @@ std::vector<std::string_view> read_command_line(int argc, char** argv)
     arguments.reserve(argc);
     for (int i = 0; i < argc; ++i) {
         if (!g_utf8_validate(argv[i], -1, nullptr)) {
-            std::unique_ptr<char, decltype(&g_free)> shown(g_strescape(argv[i], nullptr), g_free);
+            platform::GCharPtr shown(g_strescape(argv[i], nullptr));
             platform::abort_on_broken_invariant(
                 std::string("command-line argument is not valid Unicode: \"") + shown.get() + "\"");
         }

@@ -1,11 +1,12 @@
 #include "src/shell/setup_shell.h"
 
 #include "config/installer_registry_keys.h"
+#include "platform/expected/try.h"
 #include "platform/process/broken_invariant.h"
 #include "platform/process/detached_thread.h"
+#include "src/commands/display_name.h"
 #include "src/offline/offline_page.h"
 #include "src/shell/boot_language.h"
-#include "src/shell/display_name.h"
 #include "src/shell/main_window.h"
 #include "src/signin/gate_fallback.h"
 #include "src/signin/shared_session_start.h"
@@ -28,21 +29,18 @@ std::expected<void, std::string> setup_shell(
 
     std::string boot_language = read_boot_language(config::installer_registry_keys(app.config()));
 
-    auto window = app.create_window(main_window_options(std::move(*location),
+    framework::Window main_window = TRY(app.create_window(main_window_options(std::move(*location),
         { .title = std::move(title),
             .panel_address = panel_address,
-            .boot_language = std::move(boot_language) }));
-    if (!window)
-        return std::unexpected(std::move(window.error()));
-    framework::Window main_window = std::move(*window);
+            .boot_language = std::move(boot_language) })));
 
-    if (panel_address.starts_with("http"))
+    if (is_web_address(panel_address))
         install_offline_page(main_window, display_name(), panel_address);
 
     if (shared_signin_enabled()) {
         register_signout_focus_listener(main_window, panel_address);
         platform::spawn_detached_thread(
-            [main_window, panel_address] { shared_signin_poller(main_window, panel_address); });
+            [main_window, panel_address] { poll_for_signout_elsewhere(main_window, panel_address); });
     }
 
     platform::spawn_detached_thread([main_window] { gate_watchdog(main_window); });

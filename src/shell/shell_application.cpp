@@ -1,6 +1,7 @@
 #include "src/shell/shell_application.h"
 
-#include "config/build_settings.h"
+#include "config/builtin_assets.h"
+#include "config/settings/build_settings.h"
 #include "src/shell/command_dispatcher.h"
 #include "src/shell/context_thread.h"
 #include "src/shell/setup_shell.h"
@@ -23,7 +24,7 @@ std::expected<framework::Application, std::string> build_shell_application(
     std::string title, const std::string& panel_address)
 {
     framework::AppBuilder builder = shell_app_builder(std::move(title), panel_address);
-    config::AppContext context = build_app_context_on_own_thread(config::builtin_assets());
+    framework::config::AppContext context = build_app_context_on_own_thread(config::builtin_assets());
     return builder.build(std::move(context));
 }
 

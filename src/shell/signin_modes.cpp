@@ -1,6 +1,6 @@
 #include "src/shell/signin_modes.h"
 
-#include "shared-signin/src/net/shared_signin.h"
+#include "shared-signin/src/session/shared_signin.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,9 @@
 #include "src/signin/gate_fallback.h"
 
-#include "src/shell/display_name.h"
-#include "src/shell/main_window_scripts.h"
+#include "src/commands/display_name.h"
+#include "src/commands/start_script.h"
 #include "src/signin/gate_commands.h"
+#include "src/signin/signin_wall_script.h"
 
 #include <thread>
 
@@ -12,7 +13,7 @@ std::string gate_fallback_script(std::string_view title)
 {
     // The wall runs only once per window unless told otherwise; the forced offline state keeps
     // it from asking a server that has had its chance already.
-    return "window.__KV_GATE_FORCE_OFFLINE=true;window.__KV_GATE_STARTED=false;"
+    return page_switch("__KV_GATE_FORCE_OFFLINE", true) + page_switch("__KV_GATE_STARTED", false)
         + signin_wall_start_script(title);
 }
 

@@ -2,9 +2,9 @@
 
 #include "framework/command_args.h"
 #include "platform/url/url.h"
-#include "shared-signin/src/net/shared_signin.h"
-#include "shared-signin/src/net/signed_out_marker.h"
-#include "shared-signin/src/net/state_dir.h"
+#include "shared-signin/src/session/shared_signin.h"
+#include "shared-signin/src/store/signed_out_marker.h"
+#include "shared-signin/src/store/state_dir.h"
 #include "src/commands/own_page.h"
 #include "src/commands/panel_address.h"
 #include "src/signin/shared_session_start.h"

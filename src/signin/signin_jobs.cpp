@@ -1,6 +1,6 @@
 #include "src/signin/signin_jobs.h"
 
-#include "shared-signin/src/net/shared_signin.h"
+#include "shared-signin/src/session/shared_signin.h"
 #include "src/signin/signin_log.h"
 
 #include <chrono>

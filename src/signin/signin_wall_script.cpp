@@ -1,9 +1,10 @@
 #include "src/signin/signin_wall_script.h"
 
-#include "config/build_settings.h"
-#include "page_scripts.h"
+#include "config/settings/build_settings.h"
+#include "page_scripts_signin.h"
 #include "platform/text/script_string_literal.h"
 #include "platform/url/url.h"
+#include "src/commands/start_script.h"
 
 #include <string>
 
@@ -29,6 +30,11 @@ std::string_view signin_wall_script()
     static const std::string script = platform::fill_script_placeholder(
         page_scripts::signin_wall, WEB_ORIGIN_PLACEHOLDER, page_origin_of_web_origin());
     return script;
+}
+
+std::string signin_wall_start_script(std::string_view title)
+{
+    return start_script({ { "__KV_GATE_TITLE", title } }, signin_wall_script());
 }
 
 } // namespace shell

@@ -1,8 +1,8 @@
 #include "src/signin/signout_watch.h"
 
 #include "platform/url/url.h"
-#include "shared-signin/src/net/signed_out_marker.h"
-#include "shared-signin/src/net/state_dir.h"
+#include "shared-signin/src/store/signed_out_marker.h"
+#include "shared-signin/src/store/state_dir.h"
 #include "src/signin/signed_out_stamp.h"
 #include "src/signin/signin_log.h"
 
@@ -44,7 +44,7 @@ void register_signout_focus_listener(framework::Window main_window, std::string 
     (void)main_window.on_event(signout_focus_listener(main_window, std::move(panel_address)));
 }
 
-void shared_signin_poller(framework::Window main_window, std::string panel_address)
+void poll_for_signout_elsewhere(framework::Window main_window, std::string panel_address)
 {
     do
         std::this_thread::sleep_for(poll_interval);

@@ -26,6 +26,6 @@ void register_signout_focus_listener(framework::Window main_window, std::string 
 
 // The body of the poller thread: a check 1.5 seconds after it starts and every 1.5 seconds
 // after that, until a check says to stop; then it ends by itself.
-void shared_signin_poller(framework::Window main_window, std::string panel_address);
+void poll_for_signout_elsewhere(framework::Window main_window, std::string panel_address);
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #include "src/speech/speech_commands.h"
 
 #include "framework/command_args.h"
+#include "platform/expected/try.h"
 #include "platform/process/child_start.h"
 #include "platform/process/child_wait.h"
 #include "platform/text/unicode_whitespace.h"
@@ -56,10 +57,8 @@ std::expected<void, std::string> speak(const SpeakRequest& request)
     if (platform::trim_unicode_whitespace(piece).empty())
         return {};
     cancel_speech();
-    auto speaking = platform::start_child(
-        speak_command(piece, request.lang, request.rate.value_or(1.0f)), DISCARD_OUTPUT);
-    if (!speaking)
-        return std::unexpected(std::move(speaking.error()));
+    TRY(platform::start_child(
+        speak_command(piece, request.lang, request.rate.value_or(1.0f)), DISCARD_OUTPUT));
     // The speech is not waited for. Letting go of the handle leaves the client running; GLib
     // still reaps it when it ends.
     return {};

@@ -1,6 +1,8 @@
 #include "src/update/installer_download.h"
 
+#include "platform/expected/try.h"
 #include "platform/files/private_dir.h"
+#include "platform/glib/owned.h"
 #include "src/update/chunk_decoder.h"
 #include "src/update/installer_name.h"
 
@@ -12,10 +14,6 @@
 namespace shell {
 
 namespace {
-
-struct GFree {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
 
 // An AppImage is started as a program of its own, so only its file may be run.
 platform::FileAccess access_for(std::string_view name)
@@ -40,7 +38,7 @@ std::filesystem::path download_folder()
 std::string path_text(const std::filesystem::path& path)
 {
     const std::string& native = path.native();
-    std::unique_ptr<gchar, GFree> valid(g_utf8_make_valid(native.data(), static_cast<gssize>(native.size())));
+    platform::GCharPtr valid(g_utf8_make_valid(native.data(), static_cast<gssize>(native.size())));
     return valid.get();
 }
 
@@ -50,11 +48,8 @@ std::expected<std::filesystem::path, std::string> begin_download(
     auto name = clean_installer_name(filename);
     if (!name)
         return std::unexpected(std::string(name.error()));
-    auto opened = platform::PrivateDir::open(folder, platform::CreateMissing::Yes);
-    if (!opened)
-        return std::unexpected(std::move(opened.error()));
-    if (auto made = opened->create_empty(*name, access_for(*name)); !made)
-        return std::unexpected(std::move(made.error()));
+    auto opened = TRY(platform::PrivateDir::open(folder, platform::CreateMissing::Yes));
+    TRY(opened.create_empty(*name, access_for(*name)));
 
     std::filesystem::path path = folder / *name;
     slot.with_lock([&](DownloadProgress& progress) {
@@ -77,11 +72,9 @@ std::expected<UpdateProgress, std::string> append_chunk(DownloadSlot& slot, std:
     return slot.with_lock([&](DownloadProgress& progress) -> std::expected<UpdateProgress, std::string> {
         if (!progress.path)
             return std::unexpected(std::string(no_download_in_progress));
-        auto folder = platform::PrivateDir::open(progress.path->parent_path(), platform::CreateMissing::No);
-        if (!folder)
-            return std::unexpected(std::move(folder.error()));
-        if (auto appended = folder->append(progress.path->filename().native(), bytes); !appended)
-            return std::unexpected(std::move(appended.error()));
+        auto folder
+            = TRY(platform::PrivateDir::open(progress.path->parent_path(), platform::CreateMissing::No));
+        TRY(folder.append(progress.path->filename().native(), bytes));
         progress.received += bytes.size();
         return make_update_progress(progress.received, progress.total);
     });

@@ -1,5 +1,6 @@
 #include "src/update/installer_start.h"
 
+#include "platform/expected/try.h"
 #include "platform/process/child_start.h"
 #include "src/update/installer_name.h"
 
@@ -25,11 +26,9 @@ std::vector<std::string> installer_command(const std::filesystem::path& path)
 std::expected<void, std::string> start_installer(const std::filesystem::path& path)
 {
     // An argument list, never a command line: the path reaches the program as one word.
-    auto child = platform::start_child(installer_command(path),
+    TRY(platform::start_child(installer_command(path),
         GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_INHERIT | G_SUBPROCESS_FLAGS_STDOUT_SILENCE
-            | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
-    if (!child)
-        return std::unexpected(std::move(child.error()));
+            | G_SUBPROCESS_FLAGS_STDERR_SILENCE)));
     // Letting go of the handle leaves the child running; GLib still reaps it when it ends.
     return {};
 }

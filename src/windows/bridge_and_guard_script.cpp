@@ -1,7 +1,7 @@
 #include "src/windows/bridge_and_guard_script.h"
 
-#include "config/build_settings.h"
-#include "page_scripts.h"
+#include "config/settings/build_settings.h"
+#include "page_scripts_windows.h"
 #include "platform/text/script_string_literal.h"
 
 #include <string>

@@ -1,29 +1,21 @@
 #include "src/windows/other_instances.h"
 
 #include "framework/command_args.h"
+#include "platform/expected/try.h"
 #include "platform/process/child_start.h"
+#include "platform/system/own_executable.h"
 #include "src/commands/command_failure.h"
 #include "src/windows/opened_address.h"
-
-#include <memory>
 
 namespace shell {
 
 std::expected<void, std::string> start_other_instance(const std::string& address)
 {
-    GError* error = nullptr;
-    std::unique_ptr<gchar, decltype(&g_free)> program(g_file_read_link("/proc/self/exe", &error), g_free);
-    if (!program) {
-        std::string text = error->message;
-        g_error_free(error);
-        return std::unexpected(std::move(text));
-    }
+    auto program = TRY(platform::own_executable_path());
     // An argument list and no shell between: the address reaches the new instance as one
     // argument, whatever characters it holds. Descriptors other than the standard streams are
     // not handed on.
-    auto child = platform::start_child({ program.get(), address }, G_SUBPROCESS_FLAGS_STDIN_INHERIT);
-    if (!child)
-        return std::unexpected(std::move(child.error()));
+    TRY(platform::start_child({ program, address }, G_SUBPROCESS_FLAGS_STDIN_INHERIT));
     // GLib reaps the child when it ends; dropping our handle does not wait for it.
     return {};
 }
@@ -34,7 +26,7 @@ void kavel_open_app_window(framework::CommandCall& call)
     if (!url)
         return;
     auto checked = value_or_reject(call,
-        check_opened_address(*url,
+        check_opened_address(*url, OpenedIn::OtherInstance,
             { .no_panel_address = "kavel_open_app_window: no panel address",
                 .bad_address = "bad address",
                 .foreign_host = "foreign host refused" }));

@@ -1,9 +1,9 @@
 #include "src/windows/panel_window.h"
 
 #include "framework/command_args.h"
-#include "platform/text/script_string_literal.h"
 #include "src/commands/command_failure.h"
 #include "src/commands/command_task.h"
+#include "src/commands/start_script.h"
 #include "src/windows/bridge_and_guard_script.h"
 #include "src/windows/opened_address.h"
 #include "src/windows/window_label.h"
@@ -44,7 +44,7 @@ void open_window_task(framework::CommandCall& call)
 
     // Checked before any window is looked at, so a refused address leaves every window alone.
     auto checked = value_or_reject(call,
-        check_opened_address(*url,
+        check_opened_address(*url, OpenedIn::Window,
             { .no_panel_address = "kavel_open_window: no panel address",
                 .bad_address = "kavel_open_window: bad address",
                 .foreign_host = "kavel_open_window: foreign host refused" }));
@@ -78,11 +78,7 @@ void open_window_task(framework::CommandCall& call)
 
 std::string panel_window_start_script(std::string_view builtin_panel_href)
 {
-    std::string script = "window.__KV_PANEL_URL=";
-    script += platform::script_string_literal(builtin_panel_href);
-    script += ";\n";
-    script += bridge_and_guard_script();
-    return script;
+    return start_script({ { "__KV_PANEL_URL", builtin_panel_href } }, bridge_and_guard_script());
 }
 
 framework::WindowOptions panel_window_options(

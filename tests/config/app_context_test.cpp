@@ -1,4 +1,5 @@
-#include "config/app_context.h"
+#include "config/build_app_context.h"
+#include "config/builtin_assets.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 
 namespace config {
 namespace {
+
+using namespace framework::config;
 
 std::string project_file(const std::string& path)
 {

@@ -1,10 +1,13 @@
-#include "config/app_context.h"
+#include "config/build_app_context.h"
+#include "config/builtin_assets.h"
 #include "config/installer_registry_keys.h"
 
 #include <gtest/gtest.h>
 
 namespace config {
 namespace {
+
+using framework::config::AppConfig;
 
 TEST(InstallerRegistryKeys, BuiltInConfigurationUsesTheIdentifiersSecondPart)
 {

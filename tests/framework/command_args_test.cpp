@@ -1,6 +1,6 @@
 #include "framework/command_args.h"
-#include "framework/detail/json_document.h"
-#include "framework/detail/json_type_error.h"
+#include "framework/detail/json/document.h"
+#include "framework/detail/json/type_error.h"
 
 #include <gtest/gtest.h>
 

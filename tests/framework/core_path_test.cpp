@@ -1,4 +1,4 @@
-#include "framework/detail/core_path.h"
+#include "framework/core/path.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,8 @@ TEST(CorePath, NormaliseJoinResolve)
     } cases[] = {
         { "/a//b/./c/..", "/a/b" },
         { "a/../../b", "../b" },
+        // A ".." kept at the front is not undone by the next one.
+        { "../../b", "../../b" },
         { "/../x", "/x" },
         { "", "." },
         { "./", "." },
@@ -57,9 +59,25 @@ TEST(CorePath, NormaliseJoinResolve)
     }
     EXPECT_EQ(path_join({ "/a", "b/../c", "/d" }), "/a/c/d");
     EXPECT_EQ(path_join({ "", "" }), ".");
-    EXPECT_EQ(path_resolve({ "a", "/b", "c/../d" }, "/w"), "/b/d");
-    EXPECT_EQ(path_resolve({ "x", ".." }, "/w/v"), "/w/v");
-    EXPECT_EQ(path_resolve({}, "/w"), "/w");
+    struct {
+        std::vector<std::string> parts;
+        const char* working_folder;
+        const char* resolved;
+    } resolves[] = {
+        { { "a", "/b", "c/../d" }, "/w", "/b/d" },
+        { { "x", ".." }, "/w/v", "/w/v" },
+        { {}, "/w", "/w" },
+        // The last absolute part is where resolving starts; empty parts are passed over.
+        { { "/a", "", "/b", "", "c", "" }, "/w", "/b/c" },
+        { { "", "a", "", "b" }, "/w", "/w/a/b" },
+        { { "a", "/" }, "/w", "/" },
+        { { "/", "..", "a" }, "/w", "/a" },
+        { { "", "" }, "/w", "/w" },
+    };
+    for (const auto& c : resolves) {
+        SCOPED_TRACE(c.resolved);
+        EXPECT_EQ(path_resolve(c.parts, c.working_folder), c.resolved);
+    }
     EXPECT_TRUE(path_is_absolute("/x"));
     EXPECT_FALSE(path_is_absolute("x/y"));
 }

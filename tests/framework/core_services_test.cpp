@@ -2,7 +2,7 @@
 // server shows, maximising, web views, images and menus, and every command the built-in access
 // rules grant.
 
-#include "config/access_rules.h"
+#include "config/build_access_rules.h"
 #include "test_app.h"
 #include "x_server.h"
 
@@ -17,8 +17,9 @@ using nlohmann::json;
 
 namespace {
 
-// Calls each [command, args] of CALLS in turn; an entry "wait" polls the next call until it
-// answers true (at most five seconds). Reports {"ok": value} or {"err": text} for each.
+// Calls each [command, args, wait] of CALLS in turn; a `wait` polls the call until it answers
+// true (at most five seconds), for what the window manager does in its own time. Reports
+// {"ok": value} or {"err": text} for each.
 const char* calls_script = R"(
     (async () => {
         const invoke = (command, args) => window.__HOST__.core.invoke(command, args);
@@ -26,8 +27,11 @@ const char* calls_script = R"(
         for (const [command, args, wait] of CALLS) {
             try {
                 let value = await invoke(command, args);
-                // A string wait polls until that field of the answer is above zero.
-                const done = (v) => typeof wait === 'string' ? v?.[wait] > 0 : v === true;
+                // A string wait polls until that field of the answer is above zero, an object
+                // until each of its fields is at least the value given.
+                const done = (v) => typeof wait === 'string' ? v?.[wait] > 0
+                    : typeof wait === 'object' ? Object.entries(wait).every(([key, least]) => v?.[key] >= least)
+                    : v === true;
                 for (let i = 0; wait && !done(value) && i < 50; ++i) {
                     await new Promise((done) => setTimeout(done, 100));
                     value = await invoke(command, args);
@@ -68,7 +72,7 @@ bool maximized_on_server(const std::string& title)
 // `adjust`, when given, changes the context before the application is built.
 json run_page(const std::string& script, std::vector<std::string> commands, const std::string& main_title,
     const std::function<void(framework::AppHandle)>& after = {},
-    const std::function<void(config::AppContext&)>& adjust = {})
+    const std::function<void(framework::config::AppContext&)>& adjust = {})
 {
     commands.push_back("report");
     json report;
@@ -162,6 +166,11 @@ TEST(CoreServices, WindowQueriesAndMaximising)
         { { "plugin:window|internal_toggle_maximize", json::object() }, ok(nullptr) },
         { { "plugin:window|is_maximized", json::object(), true }, ok(true) },
         { { "plugin:window|monitor_from_point", { { "x", -5000 }, { "y", 10 } } }, ok(nullptr) },
+        // A monitor holds the points from its left and top edges up to, not including, its
+        // right and bottom edges.
+        { { "plugin:window|monitor_from_point", { { "x", 1920 }, { "y", 10 } } }, ok(nullptr) },
+        { { "plugin:window|monitor_from_point", { { "x", 10 }, { "y", 1080 } } }, ok(nullptr) },
+        { { "plugin:window|monitor_from_point", { { "x", 1919.5 }, { "y", 1079 } } }, nullptr },
         { { "plugin:window|monitor_from_point", { { "x", 10 } } },
             { { "err",
                 "invalid args `y` for command `plugin:window|monitor_from_point`: command "
@@ -169,7 +178,8 @@ TEST(CoreServices, WindowQueriesAndMaximising)
         { { "plugin:window|available_monitors", json::object() }, nullptr },
         { { "plugin:window|primary_monitor", json::object() }, nullptr },
         { { "plugin:window|cursor_position", json::object() }, nullptr },
-        { { "plugin:window|outer_position", json::object() }, nullptr },
+        // The frame moves in a step of its own after the maximising.
+        { { "plugin:window|outer_position", json::object(), json::object({ { "x", 0 } }) }, nullptr },
     };
     bool maximized_seen = false;
     auto report = run_cases(cases, title, [&](framework::AppHandle) {
@@ -179,15 +189,15 @@ TEST(CoreServices, WindowQueriesAndMaximising)
     ASSERT_EQ(report.size(), cases.size());
     constexpr std::size_t AT = 6; // the web-view cases before the maximising
     // The private X server has one screen of 1920 by 1080.
-    auto& monitors = report[AT + 17]["ok"];
+    auto& monitors = report[AT + 20]["ok"];
     ASSERT_EQ(monitors.size(), 1u);
-    for (const auto& shown : { monitors[0], report[AT + 18]["ok"] }) {
+    for (const auto& shown : { monitors[0], report[AT + 21]["ok"], report[AT + 18]["ok"] }) {
         SCOPED_TRACE(shown.dump());
         for (const char* key : { "position", "size", "scaleFactor" })
             EXPECT_EQ(shown[key], monitor[key]);
     }
     // Maximised, the window's frame lies on the screen.
-    auto& frame = report[AT + 20]["ok"];
+    auto& frame = report[AT + 23]["ok"];
     EXPECT_GE(frame["x"].get<int>(), 0);
     EXPECT_LT(frame["x"].get<int>(), 1920);
 }
@@ -314,6 +324,16 @@ TEST(CoreServices, MenusAndTheWindowMenuBar)
         // The menu 4 holds the submenu 3: 3 may not hold 4, which would make the bar endless.
         { { "plugin:menu|append", { { "rid", 3 }, { "items", { { 4, "Menu" } } } } },
             { { "err", "a menu cannot hold itself" } } },
+        // Nor what holds 4 (two levels above 3), nor what holds that (three levels above).
+        { { "plugin:menu|new", { { "kind", "Submenu" }, { "options", { { "items", { { 4, "Menu" } } } } } } },
+            ok({ 5, "5" }) },
+        { { "plugin:menu|append", { { "rid", 3 }, { "items", { { 5, "Submenu" } } } } },
+            { { "err", "a menu cannot hold itself" } } },
+        { { "plugin:menu|new",
+              { { "kind", "Submenu" }, { "options", { { "items", { { 5, "Submenu" } } } } } } },
+            ok({ 6, "6" }) },
+        { { "plugin:menu|insert", { { "rid", 3 }, { "items", { { 6, "Submenu" } } }, { "position", 0 } } },
+            { { "err", "a menu cannot hold itself" } } },
         // A member of the wrong type makes the JSON library throw; the call must still settle.
         { { "plugin:menu|new", { { "kind", "MenuItem" }, { "options", { { "text", nullptr } } } } },
             { { "err", "[json.exception.type_error.302] type must be string, but is null" } } },
@@ -325,6 +345,102 @@ TEST(CoreServices, MenusAndTheWindowMenuBar)
     EXPECT_GT(report[15]["ok"]["y"].get<int>(), 0);
 }
 
+// Menus that a page shapes to hold the main thread: submenus that stand in many places, chains
+// nested ever deeper from either end, and the deepest of several ways down. Each shape is made
+// through the real commands; what the page was let do is reported for each.
+TEST(CoreServices, MenuTreesKeepWithinTheirDepthAndShownSize)
+{
+    std::string script = R"(
+        (async () => {
+          const invoke = (command, args) => window.__HOST__.core.invoke(command, args);
+          const attempt = (command, args) => invoke(command, args).then((ok) => ({ ok }), (err) => ({ err }));
+          const make = async (kind, items) => (await invoke('plugin:menu|new', { kind, options: { text: kind, items } }))[0];
+          const report = {};
+          try {
+            // Each submenu made with the one before: the 65th level is refused.
+            let below = await make('Submenu', []);
+            let made = 1;
+            let refused = null;
+            for (; made < 100 && !refused; ++made) {
+              const next = await attempt('plugin:menu|new', { kind: 'Submenu', options: { items: [below] } });
+              if (next.err) { refused = next.err; --made; } else below = next.ok[0];
+            }
+            report.made_below = { made, refused };
+
+            // Each submenu put into the one before, from the top: the menu on top is a level too.
+            let last = await make('Menu', []);
+            let appended = 0;
+            for (refused = null; appended < 100 && !refused; ++appended) {
+              const next = await make('Submenu', []);
+              refused = (await attempt('plugin:menu|append', { rid: last, items: [next] })).err ?? null;
+              if (refused) --appended; else last = next;
+            }
+            report.grown_from_the_top = { appended, refused };
+
+            // A submenu held by a shallow menu first and by a chain of 62 after: the chain counts.
+            const held = await make('Submenu', []);
+            await make('Menu', [held]);
+            let chain = held;
+            for (let i = 0; i < 62; ++i)
+              chain = await make('Submenu', [chain]);
+            report.deepest_way_down = {
+              one_level: await attempt('plugin:menu|append', { rid: held, items: [await make('Submenu', [])] }),
+              two_levels: await attempt('plugin:menu|append', { rid: held, items: [await make('Submenu', [await make('Submenu', [])])] }),
+            };
+
+            // Each level holds the one below twice: level k builds 2^(k+1) - 2 items below it.
+            const levels = [await make('MenuItem', undefined)];
+            for (let k = 1; k <= 40; ++k)
+              levels.push(await make('Submenu', [levels[k - 1], levels[k - 1]]));
+            const bar = async (k) => make('Menu', [levels[k]]);
+            const shown = await bar(12); // 8191 items
+            report.shown = {
+              shown: await attempt('plugin:menu|set_as_window_menu', { rid: shown }),
+              more_than_fit: await attempt('plugin:menu|append', { rid: shown, items: [levels[11]] }),
+              // Level 1 stands in 2048 places of the bar, level 3 in 512.
+              into_2048_places: await attempt('plugin:menu|append', { rid: levels[1], items: [await make('MenuItem', undefined)] }),
+              into_512_places: await attempt('plugin:menu|append', { rid: levels[3], items: [await make('MenuItem', undefined)] }),
+              too_big_for_the_window: await attempt('plugin:menu|set_as_window_menu', { rid: await bar(13) }),
+              too_big_for_the_application: await attempt('plugin:menu|set_as_app_menu', { rid: await bar(13) }),
+            };
+            const huge = await bar(40);
+            report.huge = {
+              get: await attempt('plugin:menu|get', { rid: huge, id: 'nowhere' }),
+              appended: await attempt('plugin:menu|append', { rid: await make('Menu', []), items: [levels[40]] }),
+              popup: await attempt('plugin:menu|popup', { rid: huge }),
+              shown: await attempt('plugin:menu|set_as_window_menu', { rid: huge }),
+            };
+          } catch (error) { report.failure = String(error); }
+          await invoke('report', report);
+        })();
+    )";
+    const json too_deep = { { "err", "a menu cannot nest more than 64 levels deep" } };
+    const json too_big = { { "err", "a menu cannot show more than 10000 items" } };
+    const json fine = { { "ok", nullptr } };
+    struct {
+        const char* shape;
+        json outcome;
+    } cases[] = {
+        { "made_below", { { "made", 64 }, { "refused", too_deep["err"] } } },
+        { "grown_from_the_top", { { "appended", 63 }, { "refused", too_deep["err"] } } },
+        { "deepest_way_down", { { "one_level", fine }, { "two_levels", too_deep } } },
+        { "shown",
+            { { "shown", fine }, { "more_than_fit", too_big }, { "into_2048_places", too_big },
+                { "into_512_places", fine }, { "too_big_for_the_window", too_big },
+                { "too_big_for_the_application", too_big } } },
+        { "huge", { { "get", fine }, { "appended", fine }, { "popup", too_big }, { "shown", too_big } } },
+    };
+    auto report = run_page(script,
+        { "plugin:menu|new", "plugin:menu|append", "plugin:menu|get", "plugin:menu|popup",
+            "plugin:menu|set_as_window_menu", "plugin:menu|set_as_app_menu" },
+        "framework-test-menu-trees-" + std::to_string(getpid()));
+    ASSERT_FALSE(report.contains("failure")) << report.dump();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        EXPECT_EQ(report[c.shape], c.outcome);
+    }
+}
+
 // Every framework command that the built-in access rules grant is answered by its service when a
 // page of the application's own origin calls it: a command whose name in the table of framework
 // commands differs from its service's is granted under a name that answers "not found". The tray
@@ -333,7 +449,7 @@ TEST(CoreServices, MenusAndTheWindowMenuBar)
 // there.
 TEST(CoreServices, EveryGrantedCommandIsAnsweredButTheTrays)
 {
-    config::AccessRules built_in = config::build_access_rules();
+    framework::access::AccessRules built_in = config::build_access_rules();
     std::vector<std::string> granted;
     for (const auto& [key, entries] : built_in.allow_list)
         if (key.starts_with("plugin:"))
@@ -351,11 +467,12 @@ TEST(CoreServices, EveryGrantedCommandIsAnsweredButTheTrays)
         })();
     )";
     script.replace(script.find("COMMANDS"), 8, json(granted).dump());
-    auto report = run_page(script, {}, "framework-test-granted", {}, [&](config::AppContext& context) {
-        // The built-in grant, and beside it the test's own command that carries the answers back.
-        built_in.allow_list.emplace("report", context.access_rules.allow_list.at("report"));
-        context.access_rules = std::move(built_in);
-    });
+    auto report
+        = run_page(script, {}, "framework-test-granted", {}, [&](framework::config::AppContext& context) {
+              // The built-in grant, and beside it the test's own command that carries the answers back.
+              built_in.allow_list.emplace("report", context.access_rules.allow_list.at("report"));
+              context.access_rules = std::move(built_in);
+          });
 
     ASSERT_EQ(report.size(), granted.size()) << report.dump();
     for (const auto& key : granted) {

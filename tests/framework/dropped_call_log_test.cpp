@@ -1,4 +1,4 @@
-#include "framework/detail/dropped_call_log.h"
+#include "framework/detail/ipc/dropped_call_log.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,9 @@
 // Events between native code and pages, through the real web view.
 
+#include "framework/detail/app_shared.h"
 #include "test_app.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -20,6 +22,18 @@ const char* listening_page = R"(
                  window.__HOST__.event.listen('test://from-page', tell)])
         .then(([stopTick]) => { window.__stopTick = stopTick; return window.__HOST__.core.invoke('ready', { who }); });
 )";
+
+// Opens the windows a and b, each on the listening page with its name after the "#".
+std::expected<void, std::string> open_a_and_b(framework::AppHandle app)
+{
+    for (const char* label : { "a", "b" }) {
+        auto window = app.create_window(
+            window_at(label, framework::WindowLocation::app(std::string("index.html#") + label)));
+        if (!window)
+            return std::unexpected(window.error());
+    }
+    return {};
+}
 
 TEST(Events, EmittedEventsReachTheirListeners)
 {
@@ -71,13 +85,7 @@ TEST(Events, EmittedEventsReachTheirListeners)
                 std::lock_guard lock(mutex);
                 native_heard.push_back(payload);
             });
-            for (const char* label : { "a", "b" }) {
-                auto window = app.create_window(
-                    window_at(label, framework::WindowLocation::app(std::string("index.html#") + label)));
-                if (!window)
-                    return std::unexpected(window.error());
-            }
-            return {};
+            return open_a_and_b(app);
         });
     ASSERT_TRUE(outcome) << outcome.error();
     ASSERT_EQ(*outcome, 0);
@@ -100,6 +108,86 @@ TEST(Events, EmittedEventsReachTheirListeners)
     }
     EXPECT_EQ(heard.size(), 5u);
     EXPECT_EQ(native_heard, std::vector<json> { json({ { "n", 3 } }) });
+}
+
+// What the application holds of a page's listeners goes with the page's document: when the web
+// view goes to another page, and when its window closes. The window b listens throughout.
+TEST(Events, APagesListenersGoWithItsDocument)
+{
+    const std::string quiet_page = page_with_script(
+        "window.__HOST__.core.invoke('ready', { who: location.hash.slice(1), quiet: true });");
+    struct Seen {
+        bool a = false, b = false;
+        std::vector<std::string> listening;
+    };
+    std::map<std::string, Seen> seen;
+    auto look = [&](framework::AppHandle app, const std::string& stage) {
+        auto& events = app.shared()->events;
+        seen[stage] = { events.webview_listens("a", "test://tick"),
+            events.webview_listens("b", "test://tick"), events.webviews_listening("test://tick") };
+    };
+    int ready = 0;
+    auto handler = [&](framework::CommandCall& call) {
+        if (call.name != "ready")
+            return false;
+        call.reply.resolve(nullptr);
+        auto app = call.app;
+        switch (++ready) {
+        case 1:
+            return true;
+        case 2:
+            look(app, "both listen");
+            (void)app.window("a")->navigate("app://localhost/quiet.html#a");
+            return true;
+        case 3:
+            look(app, "a went to a page that does not listen");
+            (void)app.window("a")->navigate("app://localhost/index.html#a");
+            return true;
+        case 4:
+            look(app, "a came back");
+            (void)app.window("a")->close();
+            // The window leaves the application's list once its listeners are forgotten.
+            g_timeout_add(
+                20,
+                [](gpointer data) -> gboolean {
+                    auto* state = static_cast<std::pair<framework::AppHandle, decltype(look)*>*>(data);
+                    if (state->first.window("a"))
+                        return G_SOURCE_CONTINUE;
+                    (*state->second)(state->first, "a closed");
+                    state->first.exit(0);
+                    delete state;
+                    return G_SOURCE_REMOVE;
+                },
+                new std::pair<framework::AppHandle, decltype(look)*>(app, &look));
+            return true;
+        }
+        return true;
+    };
+    auto outcome = run_test_app(make_test_context({ { "/index.html", page_with_script(listening_page) },
+                                                      { "/quiet.html", quiet_page } },
+                                    { .commands = { "ready" } }),
+        handler, open_a_and_b);
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_EQ(*outcome, 0);
+
+    using Labels = std::vector<std::string>;
+    struct {
+        const char* stage;
+        bool a, b;
+        Labels listening;
+    } cases[] = {
+        { "both listen", true, true, { "a", "b" } },
+        { "a went to a page that does not listen", false, true, { "b" } },
+        { "a came back", true, true, { "a", "b" } },
+        { "a closed", false, true, { "b" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        ASSERT_TRUE(seen.contains(c.stage));
+        EXPECT_EQ(seen[c.stage].a, c.a);
+        EXPECT_EQ(seen[c.stage].b, c.b);
+        EXPECT_EQ(seen[c.stage].listening, c.listening);
+    }
 }
 
 TEST(Events, UnlistenedAndMisnamedEvents)

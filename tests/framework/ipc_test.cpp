@@ -2,8 +2,9 @@
 // origins the engine reports for frames of every kind, and calls without the run's key.
 
 #include "framework/command_args.h"
-#include "framework/detail/dropped_call_log.h"
-#include "framework/detail/ipc_scheme.h"
+#include "framework/detail/app_shared.h"
+#include "framework/detail/ipc/dropped_call_log.h"
+#include "framework/detail/ipc/parked_requests.h"
 #include "local_https.h"
 #include "test_app.h"
 
@@ -344,6 +345,79 @@ TEST(PageCalls, CallsWithoutTheKeyAreDroppedUnanswered)
     EXPECT_EQ(final_settled, json::array());
     EXPECT_EQ(echo_calls, 1);
     EXPECT_EQ(dropped_lines, 2);
+}
+
+// Only a POST is a call: a request of another method is refused whether it carries the run's key,
+// none, or a wrong one, and runs no command. The page is handed the key, as no real page is, so
+// that the key cannot be what stops the call. A request that is never settled counts as parked.
+TEST(PageCalls, OnlyAPostIsACall)
+{
+    std::string script = R"(
+        (async () => {
+          const key = await window.__HOST__.core.invoke('key');
+          const keys = { right: key, none: null, wrong: '0'.repeat(64) };
+          const send = (method, which) => {
+            const headers = { 'Content-Type': 'application/json' };
+            if (keys[which]) headers['X-Host-Invoke-Key'] = keys[which];
+            const body = method === 'GET' || method === 'HEAD' ? undefined : '{}';
+            const settled = fetch('ipc://localhost/counted', { method, headers, body })
+              .then((response) => response.status, () => 'failed');
+            const parked = new Promise((done) => setTimeout(() => done('parked'), 3000));
+            return Promise.race([settled, parked]);
+          };
+          const outcomes = {};
+          await Promise.all(ROWS.map(async ([method, which]) => { outcomes[method + ' ' + which] = await send(method, which); }));
+          await window.__HOST__.core.invoke('report', outcomes);
+        })();
+    )";
+    struct {
+        const char* method;
+        const char* key;
+        json outcome;
+    } cases[] = {
+        // The call itself, so that the page is known to reach the command.
+        { "POST", "right", 200 },
+        { "GET", "right", 405 },
+        { "GET", "none", 405 },
+        { "GET", "wrong", 405 },
+        { "HEAD", "right", 405 },
+        { "HEAD", "none", 405 },
+        { "PUT", "right", 405 },
+        { "PUT", "none", 405 },
+        { "DELETE", "right", 405 },
+        { "PATCH", "right", 405 },
+    };
+    json rows = json::array();
+    for (const auto& c : cases)
+        rows.push_back({ c.method, c.key });
+    script.replace(script.find("ROWS"), 4, rows.dump());
+
+    json report;
+    int ran = 0;
+    auto outcome = run_test_app(
+        make_test_context(
+            { { "/index.html", page_with_script(script) } }, { .commands = { "report", "key", "counted" } }),
+        [&](framework::CommandCall& call) {
+            if (call.name == "key") {
+                call.reply.resolve(call.app.shared()->invoke_key);
+                return true;
+            }
+            if (call.name == "counted") {
+                ++ran;
+                call.reply.resolve("ran");
+                return true;
+            }
+            return answer_test_command(call, report);
+        },
+        open_main(framework::WindowLocation::app("index.html")));
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_EQ(*outcome, 0);
+    for (const auto& c : cases) {
+        std::string row = std::string(c.method) + " " + c.key;
+        SCOPED_TRACE(row);
+        EXPECT_EQ(report[row], c.outcome);
+    }
+    EXPECT_EQ(ran, 1);
 }
 
 TEST(PageCalls, DroppedCallsAreParkedOnlyUpToALimitAndLoggedSparingly)

@@ -3,8 +3,8 @@
 // nesting, whichever of the two parsers reads a body.
 
 #include "framework/command_args.h"
-#include "framework/detail/json_document.h"
-#include "framework/detail/json_nesting.h"
+#include "framework/detail/json/document.h"
+#include "framework/detail/json/nesting.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -21,7 +21,7 @@ std::span<const std::uint8_t> bytes_of(const std::string& text)
     return { reinterpret_cast<const std::uint8_t*>(text.data()), text.size() };
 }
 
-// nlohmann's reading, with the framework's limit on nesting (json_nesting.h).
+// nlohmann's reading, with the framework's limit on nesting (framework/detail/json/nesting.h).
 std::optional<json> nlohmann_reading(const std::string& text)
 {
     auto parsed = json::parse(text, nullptr, false);

@@ -1,4 +1,4 @@
-#include "framework/detail/json_nesting.h"
+#include "framework/detail/json/nesting.h"
 
 #include <gtest/gtest.h>
 #include <string>

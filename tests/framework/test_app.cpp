@@ -1,12 +1,16 @@
 #include "test_app.h"
 
+#include "config/build_app_context.h"
 #include "framework_test_scripts.h"
 
 #include <brotli/encode.h>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <glib.h>
 #include <mutex>
+#include <thread>
 
 namespace framework_test {
 
@@ -32,15 +36,15 @@ std::string brotli(const std::string& text)
     return out;
 }
 
-config::AccessRules rules_for(const Grants& grants)
+framework::access::AccessRules rules_for(const Grants& grants)
 {
-    std::vector<config::LabelPattern> labels;
+    std::vector<framework::access::LabelPattern> labels;
     for (const auto& label : grants.window_labels)
-        labels.push_back(config::parse_label_pattern(label));
-    std::vector<config::AccessEntry> entries { { config::LocalOrigin {}, labels, {} } };
+        labels.push_back(framework::access::parse_label_pattern(label));
+    std::vector<framework::access::AccessEntry> entries { { framework::access::LocalOrigin {}, labels, {} } };
     for (const auto& origin : grants.remote_origins)
-        entries.push_back({ config::parse_remote_pattern_or_abort(origin), labels, {} });
-    config::AccessRules rules;
+        entries.push_back({ framework::access::parse_remote_pattern_or_abort(origin), labels, {} });
+    framework::access::AccessRules rules;
     for (const auto& command : grants.commands)
         rules.allow_list.emplace(command, entries);
     for (const auto& command : core_commands)
@@ -82,22 +86,22 @@ void remove_scratch_folder()
     std::filesystem::remove_all(scratch_folder(), ignored);
 }
 
-config::AppContext make_test_context(const Pages& assets, const Grants& grants)
+framework::config::AppContext make_test_context(const Pages& assets, const Grants& grants)
 {
     static std::mutex mutex;
-    static std::deque<std::vector<config::EmbeddedAsset>> tables;
-    std::vector<config::EmbeddedAsset> table;
+    static std::deque<std::vector<framework::config::EmbeddedAsset>> tables;
+    std::vector<framework::config::EmbeddedAsset> table;
     for (const auto& [path, text] : assets)
         table.push_back({ keep(path), keep(brotli(text)) });
-    std::span<const config::EmbeddedAsset> borrowed;
+    std::span<const framework::config::EmbeddedAsset> borrowed;
     {
         std::lock_guard lock(mutex);
         borrowed = tables.emplace_back(std::move(table));
     }
 
-    config::EmbeddedAssets embedded;
+    framework::config::EmbeddedAssets embedded;
     embedded.table = borrowed;
-    config::AppContext context = config::build_app_context(std::move(embedded));
+    framework::config::AppContext context = config::build_app_context(std::move(embedded));
     context.config.product_name = "Framework-test";
     context.config.version = "2.3.4";
     context.config.identifier = "org.example.framework-test";
@@ -106,8 +110,8 @@ config::AppContext make_test_context(const Pages& assets, const Grants& grants)
     return context;
 }
 
-std::expected<int, std::string> run_test_app(config::AppContext context, framework::InvokeHandler handler,
-    framework::SetupStep setup, RunOptions options)
+std::expected<int, std::string> run_test_app(framework::config::AppContext context,
+    framework::InvokeHandler handler, framework::SetupStep setup, RunOptions options)
 {
     framework::AppBuilder builder;
     builder.invoke_handler(std::move(handler)).setup(std::move(setup)).extra_ca_file(options.extra_ca_file);
@@ -124,7 +128,27 @@ std::expected<int, std::string> run_test_app(config::AppContext context, framewo
         new framework::AppHandle(app->handle()),
         [](gpointer data) { delete static_cast<framework::AppHandle*>(data); });
     g_source_attach(guard, g_main_context_default());
+    // A main thread that is held never comes back to the guard above, so a thread of its own
+    // ends the program a little later: the test then fails instead of hanging.
+    struct {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool ended = false;
+    } run;
+    std::thread watchdog([&run, limit = options.guard + std::chrono::seconds(30)] {
+        std::unique_lock lock(run.mutex);
+        if (run.changed.wait_for(lock, limit, [&] { return run.ended; }))
+            return;
+        std::fprintf(stderr, "the main thread was held past the guard of the run; the program ends here\n");
+        std::_Exit(124);
+    });
     auto outcome = app->run();
+    {
+        std::lock_guard lock(run.mutex);
+        run.ended = true;
+    }
+    run.changed.notify_all();
+    watchdog.join();
     g_source_destroy(guard);
     g_source_unref(guard);
     return outcome;

@@ -4,9 +4,9 @@
 // and access rules, the host API script, private data folders, and a guard that ends a run that
 // hangs.
 
-#include "config/app_context.h"
 #include "framework/application.h"
 #include "framework/command_call.h"
+#include "framework/config/app_context.h"
 
 #include <chrono>
 #include <expected>
@@ -42,17 +42,18 @@ extern const std::vector<std::string> core_commands;
 
 // A context with the given built-in pages and grants, the host API as its one global page
 // script, product "Framework-test" 2.3.4, identifier "org.example.framework-test".
-config::AppContext make_test_context(const Pages& assets, const Grants& grants);
+framework::config::AppContext make_test_context(const Pages& assets, const Grants& grants);
 
 struct RunOptions {
     std::string extra_ca_file = {};
-    // A run still going after this long is ended with exit code 124.
+    // A run still going after this long is ended with exit code 124; when its main thread is
+    // held and cannot end it, the whole program ends with that code half a minute later.
     std::chrono::seconds guard { 60 };
 };
 
 // Main thread. Builds the application, runs it, and returns its outcome.
-std::expected<int, std::string> run_test_app(config::AppContext context, framework::InvokeHandler handler,
-    framework::SetupStep setup, RunOptions options = {});
+std::expected<int, std::string> run_test_app(framework::config::AppContext context,
+    framework::InvokeHandler handler, framework::SetupStep setup, RunOptions options = {});
 
 // A page that runs `script` (with __HOST__ at hand) after `body`.
 std::string page_with_script(const std::string& script, const std::string& body = "");

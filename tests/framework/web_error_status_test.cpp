@@ -1,4 +1,4 @@
-#include "framework/detail/web_error_status.h"
+#include "framework/detail/engine/web_error_status.h"
 
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
@@ -32,10 +32,10 @@ TEST(WebErrorStatus, EngineErrorsMapOntoPageNumbers)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(g_quark_to_string(c.domain)) + " " + std::to_string(c.code));
         GError* error = g_error_new_literal(c.domain, c.code, "x");
-        EXPECT_EQ(framework::detail::web_error_status(error), c.expected);
+        EXPECT_EQ(static_cast<int>(framework::detail::web_error_status(error)), c.expected);
         g_error_free(error);
     }
-    EXPECT_EQ(framework::detail::web_error_status(nullptr), 0);
+    EXPECT_EQ(static_cast<int>(framework::detail::web_error_status(nullptr)), 0);
 }
 
 TEST(WebErrorStatus, CertificateFaults)
@@ -53,7 +53,7 @@ TEST(WebErrorStatus, CertificateFaults)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
-        EXPECT_EQ(framework::detail::tls_error_status(c.flags), c.expected);
+        EXPECT_EQ(static_cast<int>(framework::detail::tls_error_status(c.flags)), c.expected);
     }
 }
 

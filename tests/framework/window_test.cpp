@@ -297,7 +297,7 @@ TEST(Windows, FailedLoadsReachTheHookWithTheirStatus)
                 auto handle = *window;
                 (void)window->on_load_failed(
                     [&statuses, label, handle](const framework::LoadFailure& failure) mutable {
-                        statuses[label] = failure.web_error_status;
+                        statuses[label] = static_cast<int>(failure.web_error_status);
                         (void)handle.load_html("<!doctype html><p>offline</p>");
                         return framework::LoadFailureAction::Handled;
                     });
@@ -361,7 +361,7 @@ TEST(Windows, TheStandinsAuthorityIsTrusted)
             if (!window)
                 return std::unexpected(window.error());
             (void)window->on_load_failed([&, app](const framework::LoadFailure& failure) {
-                failed = failure.web_error_status;
+                failed = static_cast<int>(failure.web_error_status);
                 app.exit(0);
                 return framework::LoadFailureAction::Handled;
             });

@@ -8,6 +8,30 @@ namespace {
 
 using Kind = framework::WindowLocation::Kind;
 
+// The same rule decides the first location and whether the offline page is attached.
+TEST(MainWindow, OnlyTheLowerCaseBytesHttpMakeAWebAddress)
+{
+    struct {
+        std::string_view address;
+        bool web;
+    } cases[] = {
+        { "https://kavel.ir/app/worldloom", true },
+        { "http://kavel.ir/", true },
+        { "http", true },
+        { "httpx:whatever", true },
+        { "HTTPS://kavel.ir/", false },
+        { "Http://kavel.ir/", false },
+        { " https://kavel.ir/", false },
+        { "htt", false },
+        { "", false },
+        { "index.html", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.address));
+        EXPECT_EQ(shell::is_web_address(c.address), c.web);
+    }
+}
+
 TEST(MainWindow, FirstLocationOfAStartAddress)
 {
     struct {

@@ -44,8 +44,11 @@ TEST_F(DesktopBridge, AnswersThePanelThroughTheNativeSpeech)
         post("spaces_then_word", speak_message({ { "text", std::string(400, ' ') + "word" } })),
         post("blank", speak_message({ { "text", " \n\t " } })),
         post("not_text", speak_message({ { "text", 5 } })),
-        // A cut that would split a surrogate pair keeps the whole pairs before it.
-        post("pairs", speak_message({ { "text", "a" + repeat(grin, 250) } })),
+        // A cut that would split a surrogate pair keeps the whole pairs before it; a pair that
+        // ends exactly at the cut is kept whole. (The page's address holds every post and has
+        // room for some 8000 characters, of which each of these pairs takes twelve.)
+        post("pairs", speak_message({ { "text", "a" + repeat(grin, 200) } })),
+        post("pair_at_the_cut", speak_message({ { "text", std::string(398, 'c') + grin + "d" } })),
         post("rate_2", speak_message({ { "text", "r2" }, { "rate", 2 } })),
         post("rate_half", speak_message({ { "text", "r05" }, { "rate", 0.5 } })),
         post("rate_over", speak_message({ { "text", "r25" }, { "rate", 2.5 } })),
@@ -107,6 +110,7 @@ TEST_F(DesktopBridge, AnswersThePanelThroughTheNativeSpeech)
         speak({ "-r", "0", "-l", "fa", "--", "hello" }),
         speak({ "-r", "0", "-l", "fa", "--", std::string(398, 'b') }),
         speak({ "-r", "0", "-l", "fa", "--", "a" + repeat(grin, 199) }),
+        speak({ "-r", "0", "-l", "fa", "--", std::string(398, 'c') + grin }),
         speak({ "-r", "100", "-l", "fa", "--", "r2" }),
         speak({ "-r", "-50", "-l", "fa", "--", "r05" }),
         speak({ "-r", "0", "-l", "fa", "--", "r25" }),

@@ -5,8 +5,8 @@
 
 #include "src/shell/shell_application.h"
 #include "src/windows/bridge_and_guard_script.h"
-#include "tests/e2e/e2e_world.h"
 #include "tests/speech/speech_programs.h"
+#include "tests/support/e2e_world.h"
 
 #include <gtest/gtest.h>
 #include <thread>

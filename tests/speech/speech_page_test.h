@@ -3,8 +3,8 @@
 // What the end-to-end speech tests share: a shell run whose search path holds the stand-in
 // speech programs, and the comparison of what those programs recorded.
 
-#include "tests/e2e/shell_fixture.h"
 #include "tests/speech/speech_programs.h"
+#include "tests/support/shell_fixture.h"
 
 #include <algorithm>
 

@@ -38,11 +38,17 @@
 // the window's session storage, so that a test can tell which visit of a page a report comes
 // from.
 //
+// Every panel page opens with a banner that says it is the stand-in's panel and whom it serves
+// (the user of the request's session or bearer token), so that a panel signed into by hand does
+// not look like a page that failed to load.
+//
 // Fault switch "page": "drop" cuts the connection of every request for a panel page without a
 // reply, as a panel host that cannot be reached.
 
+#include "platform/text/html_escape.h"
 #include "tests/standin/standin.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -291,10 +297,32 @@ std::string report_address(const httplib::Request& request)
     return "https://" + request.get_header_value("Host") + "/__report";
 }
 
-std::string page(const std::string& constants, std::string_view body_script)
+// The banner of a panel page. Its styles are inline: the pages have no style element of their
+// own, and the sign-in wall's tests count those.
+std::string panel_banner(Standin& standin, const httplib::Request& request, const std::string& name)
 {
-    std::string html = "<!doctype html>\n<html><head><meta "
-                       "charset=\"utf-8\"><title>Kavel</title></head><body>\n<script>\n";
+    SigninState& state = standin.signin_state();
+    std::string serving = "Nobody is signed in.";
+    if (auto user = state.user_of_request(request)) {
+        auto email = state.email_of_user(*user);
+        serving = "Signed in as " + (email ? *email + " (user " + *user + ")" : "user " + *user) + ".";
+    }
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%06x", panel_banner_rgb);
+    return std::string("<div id=\"standin-banner\" style=\"background:") + colour
+        + ";color:#fff;font:18px/1.6 sans-serif;padding:24px 32px\">"
+          "<div style=\"font-size:26px;font-weight:bold\">Kavel platform stand-in</div>"
+          "<div>This is the stand-in's panel page \u201c"
+        + platform::html_escape(name) + "\u201d, not the real Kavel panel.</div><div id=\"serving\">"
+        + platform::html_escape(serving) + "</div></div>\n";
+}
+
+std::string page(const std::string& constants, std::string_view body_script, const std::string& banner = {})
+{
+    std::string html
+        = "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Kavel</title></head><body>\n";
+    html += banner;
+    html += "<script>\n";
     html += constants;
     html += report_function;
     html += body_script;
@@ -302,14 +330,14 @@ std::string page(const std::string& constants, std::string_view body_script)
     return html;
 }
 
-void serve_probe(
-    Standin& standin, const httplib::Request& request, httplib::Response& response, const std::string& name)
+void serve_probe(Standin& standin, const httplib::Request& request, httplib::Response& response,
+    const std::string& name, const std::string& banner = {})
 {
     std::string constants = "const PAGE=" + script_value(name)
         + ";\nconst REPORT_URL=" + script_value(report_address(request))
         + ";\nconst REPORT_FUNCTION=" + script_value(std::string(report_function))
         + ";\nconst FRAME_SCRIPT=" + script_value(std::string(frame_script)) + ";\n";
-    std::string html = page(constants, probe_script);
+    std::string html = page(constants, probe_script, banner);
     if (request.has_param("hold_rest")) {
         std::size_t split = html.find("<script>");
         // With its length known, the reply is sent as written, not compressed (which would
@@ -352,7 +380,8 @@ void register_page_routes(httplib::SSLServer& server, Standin& standin)
             response.status = 500;
             return;
         }
-        serve_probe(standin, request, response, request.matches[1]);
+        std::string name = request.matches[1];
+        serve_probe(standin, request, response, name, panel_banner(standin, request, name));
     });
     server.Get("/__await", [&standin](const httplib::Request& request, httplib::Response& response) {
         standin.record(request);

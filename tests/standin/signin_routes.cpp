@@ -189,6 +189,15 @@ std::optional<std::string> SigninState::user_of_login(
     return found->second.user_id;
 }
 
+std::optional<std::string> SigninState::email_of_user(const std::string& user_id) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [email, account] : m_accounts)
+        if (account.user_id == user_id)
+            return email;
+    return std::nullopt;
+}
+
 std::optional<std::string> SigninState::user_of_access_token(const std::string& token) const
 {
     std::lock_guard lock(m_mutex);

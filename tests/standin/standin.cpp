@@ -123,7 +123,7 @@ struct Standin::Impl {
 };
 
 std::unique_ptr<Standin> Standin::start(
-    const std::filesystem::path& folder, const std::vector<std::string>& extra_host_names)
+    const std::filesystem::path& folder, const std::vector<std::string>& extra_host_names, int port)
 {
     std::string names = "DNS:localhost,IP:127.0.0.1";
     for (const auto& name : extra_host_names)
@@ -173,7 +173,10 @@ std::unique_ptr<Standin> Standin::start(
     register_signin_routes(*impl.server, *standin);
     register_page_routes(*impl.server, *standin);
 
-    impl.port = impl.server->bind_to_any_port("127.0.0.1");
+    if (port == 0)
+        impl.port = impl.server->bind_to_any_port("127.0.0.1");
+    else
+        impl.port = impl.server->bind_to_port("127.0.0.1", port) ? port : -1;
     if (impl.port <= 0)
         return nullptr;
     impl.thread = std::thread([server = impl.server.get()] { server->listen_after_bind(); });

@@ -50,6 +50,8 @@ public:
     // An account that the platform's login accepts: `email` with exactly `password`.
     void add_account(const std::string& email, const std::string& password, const std::string& user_id);
     std::optional<std::string> user_of_login(const std::string& email, const std::string& password) const;
+    // The email of the account whose user is `user_id`; none for a user without an account.
+    std::optional<std::string> email_of_user(const std::string& user_id) const;
 
     // Whether the credential is currently valid, and for whom.
     std::optional<std::string> user_of_access_token(const std::string& token) const;
@@ -96,16 +98,21 @@ private:
     std::map<std::string, Account> m_accounts;
 };
 
+// The background of the banner at the top of every panel page, which says that the page is the
+// stand-in's and whom it serves, so that a test can see from the screen that a panel was drawn.
+constexpr unsigned panel_banner_rgb = 0x5b21b6;
+
 // Thread-safe; shared between the server's threads and the test.
 class Standin {
 public:
     // Makes a fresh key and certificate authority, and a server certificate for "localhost",
     // 127.0.0.1 and `extra_host_names` signed by it, writes the authority's certificate and then
-    // the server's (PEM) into `folder`, and starts listening on 127.0.0.1 at a free port. Null
-    // when any of that fails. Names under "localhost" reach loopback through GLib's resolver, so
-    // a test can serve several hosts (look-alikes of the panel host among them) from one server.
-    static std::unique_ptr<Standin> start(
-        const std::filesystem::path& folder, const std::vector<std::string>& extra_host_names = {});
+    // the server's (PEM) into `folder`, and starts listening on 127.0.0.1 at `port`, or at a free
+    // port when it is 0. Null when any of that fails. Names under "localhost" reach loopback
+    // through GLib's resolver, so a test can serve several hosts (look-alikes of the panel host
+    // among them) from one server.
+    static std::unique_ptr<Standin> start(const std::filesystem::path& folder,
+        const std::vector<std::string>& extra_host_names = {}, int port = 0);
     ~Standin();
 
     int port() const;

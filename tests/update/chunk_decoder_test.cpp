@@ -1,5 +1,6 @@
 #include "src/update/chunk_decoder.h"
 
+#include <algorithm>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -92,9 +93,32 @@ std::string glib_encoded(const std::vector<std::uint8_t>& bytes)
     return value;
 }
 
+// The decoding into a buffer of exactly the largest possible output, with guard bytes right
+// after it: a writer past the output shows here without a sanitizer. The fast paths store more
+// bytes than they keep, so this is what holds them to the room they have.
+std::optional<std::vector<std::uint8_t>> decoded_within_room(std::string_view text)
+{
+    constexpr std::size_t guard_size = 64;
+    constexpr std::uint8_t guard = 0xA5;
+    const std::size_t room = shell::max_decoded_size(text.size());
+    std::vector<std::uint8_t> buffer(room + guard_size, guard);
+    auto written = shell::decode_chunk_into(text, buffer.data());
+    for (std::size_t at = room; at < buffer.size(); ++at) {
+        if (buffer[at] != guard) {
+            ADD_FAILURE() << "byte " << at - room << " past the room of " << room << " was written";
+            break;
+        }
+    }
+    if (!written)
+        return std::nullopt;
+    EXPECT_LE(*written, room);
+    buffer.resize(std::min(*written, room));
+    return buffer;
+}
+
 // Clean runs are decoded many symbols at a time, so random data of every length up to a few
 // blocks, and some long texts, are read as GLib reads them: padded, unpadded, and with white
-// space at random places.
+// space at random places, each within the room the decoder is given.
 TEST(ChunkDecoder, ReadsRandomDataAsGLibDoes)
 {
     std::mt19937 random(20261231);
@@ -111,15 +135,18 @@ TEST(ChunkDecoder, ReadsRandomDataAsGLibDoes)
         std::string padded = glib_encoded(data);
         ASSERT_EQ(glib_decoded(padded), data);
         EXPECT_EQ(shell::decode_chunk(padded), data);
+        EXPECT_EQ(decoded_within_room(padded), data);
 
         std::string unpadded = padded.substr(0, padded.find('='));
         EXPECT_EQ(shell::decode_chunk(unpadded), data);
+        EXPECT_EQ(decoded_within_room(unpadded), data);
 
         std::string spaced = padded;
         for (std::size_t spaces = spaced.size() / 50 + 1; spaces > 0; --spaces)
             spaced.insert(random() % (spaced.size() + 1), 1, "\t\n\r "[random() % 4]);
         ASSERT_EQ(glib_decoded(spaced), data);
         EXPECT_EQ(shell::decode_chunk(spaced), data);
+        EXPECT_EQ(decoded_within_room(spaced), data);
     }
 }
 

@@ -2,7 +2,7 @@
 // file, the progress events the page hears, the installer started with its exact arguments, and
 // the shell's end with code 0 after it; then the texts of every refusal.
 
-#include "tests/e2e/shell_fixture.h"
+#include "tests/support/shell_fixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -152,8 +152,10 @@ TEST_F(LauncherGuard, AStoredCountHoldsForFifteenSecondsAfterTheLatestBounce)
         { "two", { { "n", 2 }, { "t", 9e15 } }, 3 },
         { "not_a_number", { { "n", "3" }, { "t", 9e15 } }, 1 },
         { "no_time", { { "n", 3 } }, 1 },
-        // The latest bounce 12 seconds ago still counts, 18 seconds ago no longer.
-        { "within_the_window", { { "n", 3 } }, 0, 12000 },
+        // The latest bounce 9 seconds ago still counts, 18 seconds ago no longer. The record ages
+        // on between the page's storing it and the guard's reading it in the next document, which
+        // on a loaded machine may take seconds, so the first stays well inside the window.
+        { "within_the_window", { { "n", 3 } }, 0, 9000 },
         { "past_the_window", { { "n", 3 } }, 1, 18000 },
     };
     nlohmann::json calls = nlohmann::json::array();

@@ -80,6 +80,13 @@ TEST_F(OtherInstance, StartsTheProgramWithTheAddressAsItsOneArgument)
             { { "url", world.origin(E2eWorld::lookalike_prefix_host) + "/app/x" } }),
         call("http", "kavel_open_app_window",
             { { "url", "http://" + std::string(E2eWorld::panel_host) + ":" + port + "/app/x" } }),
+        // The instance's own start-up would refuse these and open the built-in panel instead.
+        call("other_port", "kavel_open_app_window",
+            { { "url", "https://" + std::string(E2eWorld::panel_host) + ":9/app/other-port" } }),
+        call("user_info", "kavel_open_app_window",
+            { { "url",
+                "https://reader:secret@" + std::string(E2eWorld::panel_host) + ":" + port
+                    + "/app/user-info" } }),
         call("bad", "kavel_open_app_window", { { "url", "not an address" } }),
         call("relative", "kavel_open_app_window", { { "url", "/app/x" } }),
         call("not_text", "kavel_open_app_window", { { "url", 5 } }),
@@ -89,6 +96,8 @@ TEST_F(OtherInstance, StartsTheProgramWithTheAddressAsItsOneArgument)
     ASSERT_TRUE(shell);
     EXPECT_EQ(outcome(*shell, "foreign"), "foreign host refused");
     EXPECT_EQ(outcome(*shell, "http"), "foreign host refused");
+    EXPECT_EQ(outcome(*shell, "other_port"), "foreign host refused");
+    EXPECT_EQ(outcome(*shell, "user_info"), "foreign host refused");
     EXPECT_EQ(outcome(*shell, "bad"), "bad address");
     EXPECT_EQ(outcome(*shell, "relative"), "bad address");
     EXPECT_EQ(outcome(*shell, "not_text"),

@@ -31,6 +31,10 @@ TEST_F(PanelWindows, OpenedByTheLabelRuleWithTheirStartScript)
         open_window("http", { { "url", http + "/app/x" }, { "label", "main" } }),
         open_window("other_host",
             { { "url", world.origin(E2eWorld::lookalike_suffix_host) + "/app/x" }, { "label", "main" } }),
+        // Another port of the panel host is another origin.
+        open_window("other_port",
+            { { "url", "https://" + std::string(E2eWorld::panel_host) + ":9/app/never-main" },
+                { "label", "main" } }),
         open_window("subdomain", { { "url", world.origin(E2eWorld::subdomain_host) + "/app/x" } }),
         open_window("relative", { { "url", "/app/x" } }),
         open_window("no_address", { { "url", "not an address" } }),
@@ -47,10 +51,8 @@ TEST_F(PanelWindows, OpenedByTheLabelRuleWithTheirStartScript)
         open_window("abc_again",
             { { "url", world.origin() + "/app/never-abc" }, { "label", "abc_1" }, { "title", "x" } }),
         step("abc_front"),
-        // Another port of the panel host passes the check; the label names the main window.
-        open_window("main",
-            { { "url", "https://" + std::string(E2eWorld::panel_host) + ":8443/app/never-main" },
-                { "label", "main" } }),
+        // The label names the main window.
+        open_window("main", { { "url", world.origin() + "/app/never-main" }, { "label", "main" } }),
     });
     auto shell = launch({ probe("main", main_calls) });
     ASSERT_TRUE(shell);
@@ -62,6 +64,7 @@ TEST_F(PanelWindows, OpenedByTheLabelRuleWithTheirStartScript)
     } refused[] = {
         { "http", "kavel_open_window: foreign host refused" },
         { "other_host", "kavel_open_window: foreign host refused" },
+        { "other_port", "kavel_open_window: foreign host refused" },
         { "subdomain", "kavel_open_window: foreign host refused" },
         { "relative", "kavel_open_window: bad address" },
         { "no_address", "kavel_open_window: bad address" },

@@ -121,7 +121,8 @@ TEST_F(WindowCtl, EachOpChangesTheCallingWindowOnTheScreen)
     release("sized");
 
     EXPECT_EQ(outcome(*shell, "maximize_again"), nullptr);
-    EXPECT_TRUE(wait_for_x_window(pid, title, [](const XWindowState& w) { return w.maximized; })->maximized);
+    auto maximized_again = wait_for_x_window(pid, title, [](const XWindowState& w) { return w.maximized; });
+    EXPECT_TRUE(maximized_again && maximized_again->maximized);
     release("maximized_again");
 
     EXPECT_EQ(outcome(*shell, "size_default"), nullptr);

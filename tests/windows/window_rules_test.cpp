@@ -99,38 +99,46 @@ TEST(WindowOp, WordsMatchExactly)
     }
 }
 
-TEST(PanelHostAddress, HttpsOnThePanelHostOnly)
+TEST(PanelOriginAddress, HttpsOnThePanelOriginOnly)
 {
     auto panel = platform::parse_url(shell::builtin_panel_address());
     ASSERT_TRUE(panel);
     const std::string host = panel->hostname();
+    const std::string port = panel->port ? ":" + panel->port_text() : "";
+    const std::string other_port = panel->port == 8444 ? ":8445" : ":8444";
     std::string upper = host;
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     struct {
         std::string address;
-        bool expected;
+        bool window; // a page of a panel window
+        bool instance; // the panel address of another instance
     } cases[] = {
-        { shell::builtin_panel_address(), true },
-        { "https://" + host + ":8443/app/x", true },
-        { "https://" + host + "/", true },
-        { "HTTPS://" + upper + "/app/y?q#f", true },
-        { "https://user:pw@" + host + "/app/z", true },
-        { "http://" + host + "/app/x", false },
-        { "wss://" + host + "/app/x", false },
-        { "https://www." + host + "/app/x", false },
-        { "https://evil" + host + "/", false },
-        { "https://" + host + ".evil.test/", false },
-        { "https://" + host + "./", false },
-        { "https://127.0.0.2/", false },
-        { "file:///app/x", false },
-        { "javascript:alert(1)", false },
+        { shell::builtin_panel_address(), true, true },
+        { "https://" + host + port + "/", true, true },
+        { "HTTPS://" + upper + port + "/app/y?q#f", true, true },
+        // An instance would not take credentials, so it would open the built-in panel instead.
+        { "https://user:pw@" + host + port + "/app/z", true, false },
+        { "https://user@" + host + port + "/app/z", true, false },
+        { "https://:pw@" + host + port + "/app/z", true, false },
+        { "https://" + host + other_port + "/app/x", false, false },
+        { "https://user:pw@" + host + other_port + "/app/x", false, false },
+        { "http://" + host + port + "/app/x", false, false },
+        { "wss://" + host + port + "/app/x", false, false },
+        { "https://www." + host + port + "/app/x", false, false },
+        { "https://evil" + host + port + "/", false, false },
+        { "https://" + host + ".evil.test" + port + "/", false, false },
+        { "https://" + host + "." + port + "/", false, false },
+        { "https://127.0.0.2" + port + "/", false, false },
+        { "file:///app/x", false, false },
+        { "javascript:alert(1)", false, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         auto address = platform::parse_url(c.address);
         ASSERT_TRUE(address);
-        EXPECT_EQ(shell::is_panel_host_address(*address, *panel), c.expected);
+        EXPECT_EQ(shell::is_panel_origin_address(*address, *panel), c.window);
+        EXPECT_EQ(shell::is_instance_panel_address(*address, *panel), c.instance);
     }
 }
 

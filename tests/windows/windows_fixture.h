@@ -3,8 +3,8 @@
 // A shell run whose probe pages drive the window commands, with the calls' outcomes read from
 // the stand-in's reports and the windows read from the X server.
 
-#include "tests/e2e/shell_fixture.h"
-#include "tests/windows/x_window_state.h"
+#include "tests/support/shell_fixture.h"
+#include "tests/support/x_window_state.h"
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -1,6 +1,6 @@
 #include "shared-signin/src/net/json_reply.h"
 
-#include "shared-signin/src/net/outside_json.h"
+#include "shared-signin/src/json/outside_json.h"
 
 namespace shared_signin {
 

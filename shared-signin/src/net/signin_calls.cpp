@@ -1,5 +1,7 @@
 #include "shared-signin/src/net/signin_calls.h"
 
+#include "platform/expected/try.h"
+
 namespace shared_signin {
 
 namespace {
@@ -37,13 +39,9 @@ template <typename T>
 std::expected<T, ReplyError> call(SigninHttpClient& client, std::string_view path, const json& body,
     std::optional<std::string_view> bearer_token, std::expected<T, ReplyError> (*take)(const json&))
 {
-    auto reply = client.post_json(path, body_of(body), bearer_token);
-    if (!reply)
-        return std::unexpected(reply.error());
-    auto value = read_json_reply(*reply);
-    if (!value)
-        return std::unexpected(value.error());
-    return take(*value);
+    auto reply = TRY(client.post_json(path, body_of(body), bearer_token));
+    auto value = TRY(read_json_reply(reply));
+    return take(value);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "shared-signin/src/net/signin_http_client.h"
 
-#include "config/build_settings.h"
+#include "config/settings/build_settings.h"
 
 #include <curl/curl.h>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "shared-signin/src/url/handoff_url.h"
 
-#include "config/build_settings.h"
+#include "config/settings/build_settings.h"
 #include "platform/text/unicode_whitespace.h"
 
 namespace shared_signin {

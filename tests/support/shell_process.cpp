@@ -1,7 +1,8 @@
 #include "tests/support/shell_process.h"
 
+#include "tests/support/spawn_with_pid.h"
+
 #include <csignal>
-#include <cstdlib>
 
 std::unique_ptr<ShellProcess> ShellProcess::start(const std::string& program,
     const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment)
@@ -22,7 +23,8 @@ std::unique_ptr<ShellProcess> ShellProcess::start(const std::string& program,
         GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
     g_subprocess_launcher_set_environ(launcher, const_cast<gchar**>(envp.data()));
     GError* error = nullptr;
-    GSubprocess* child = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
+    auto [child, pid]
+        = test_support::spawn_with_pid(launcher, argv.data(), test_support::ProcessGroup::Inherited, &error);
     g_object_unref(launcher);
     if (!child) {
         g_error_free(error);
@@ -30,7 +32,7 @@ std::unique_ptr<ShellProcess> ShellProcess::start(const std::string& program,
     }
     std::unique_ptr<ShellProcess> process(new ShellProcess());
     process->m_child = child;
-    process->m_pid = std::atoi(g_subprocess_get_identifier(child));
+    process->m_pid = pid;
     process->m_reader = std::thread([p = process.get()] { p->read_standard_error(); });
     process->m_waiter = std::thread([p = process.get()] { p->wait_for_end(); });
     return process;

@@ -1,21 +1,10 @@
 #include "tests/support/watched_process.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace test_support {
-
-namespace {
-
-// Runs in the child between fork and exec: a group of its own, whose id is the child's pid.
-void own_process_group(gpointer)
-{
-    setpgid(0, 0);
-}
-
-} // namespace
 
 std::unique_ptr<WatchedProcess> WatchedProcess::start(
     const std::vector<std::string>& arguments, const Options& options)
@@ -30,14 +19,12 @@ std::unique_ptr<WatchedProcess> WatchedProcess::start(
     }
     if (!options.working_folder.empty())
         g_subprocess_launcher_set_cwd(launcher, options.working_folder.c_str());
-    if (options.group == ProcessGroup::Own)
-        g_subprocess_launcher_set_child_setup(launcher, own_process_group, nullptr, nullptr);
     std::vector<const gchar*> argv;
     for (const auto& argument : arguments)
         argv.push_back(argument.c_str());
     argv.push_back(nullptr);
     GError* error = nullptr;
-    GSubprocess* child = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
+    auto [child, pid] = spawn_with_pid(launcher, argv.data(), options.group, &error);
     g_object_unref(launcher);
     if (!child) {
         std::string message = error ? error->message : "unknown";
@@ -46,7 +33,7 @@ std::unique_ptr<WatchedProcess> WatchedProcess::start(
     }
     std::unique_ptr<WatchedProcess> process(new WatchedProcess());
     process->m_child = child;
-    process->m_pid = std::atoi(g_subprocess_get_identifier(child));
+    process->m_pid = pid;
     process->m_group = options.group;
     WatchedProcess* self = process.get();
     process->m_output_reader = std::thread([self] {

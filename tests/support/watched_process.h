@@ -6,6 +6,7 @@
 // Ctrl-C would give them, on the whole group.
 
 #include "tests/support/child_process.h"
+#include "tests/support/spawn_with_pid.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace test_support {
-
-enum class ProcessGroup { Inherited, Own };
 
 // Thread-safe. The destructor kills a process (or its group) that is still running, and waits.
 class WatchedProcess {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, checks the sources' layout against .clang-format, builds with warnings
-# as errors, and runs every test through ctest.
+# Sets up a fresh machine, checks the sources' layout against .clang-format and that no include
+# climbs out of its folder, builds with warnings as errors, and runs every test through ctest.
 # Then it builds the same again with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan/ and runs every test once more on that build. Arguments go to both ctest runs.
 set -euo pipefail
@@ -9,6 +9,7 @@ root=$PWD
 scripts/install-deps.sh
 # Before the build, so that a layout slip fails at once rather than after the builds.
 scripts/format.sh --check
+scripts/check-includes.sh
 KAVEL_WERROR=ON scripts/build.sh
 (cd build && ctest --output-on-failure -j"$(nproc)" "$@")
 

@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -316,7 +317,11 @@ TEST(OfflinePageInProcess, ACancelledNavigationLeavesTheDocumentInPlace)
     adopt_environment(world);
     LoopbackPort silent(LoopbackPort::Mode::Silent);
     const std::string first_address = world.origin() + "/app/first";
-    const std::string silent_address = "https://localhost:" + std::to_string(silent.port()) + "/";
+    // Under the panel's own host, so that the load stays in the page's web process: a stop
+    // that comes while the engine starts a process for another site can be lost with the load
+    // going on, on a busy machine.
+    const std::string silent_address
+        = "https://" + std::string(E2eWorld::panel_host) + ":" + std::to_string(silent.port()) + "/";
     std::vector<int> statuses;
     std::mutex statuses_mutex;
     auto application
@@ -340,6 +345,21 @@ TEST(OfflinePageInProcess, ACancelledNavigationLeavesTheDocumentInPlace)
             std::this_thread::sleep_for(100ms);
         return done();
     };
+    // The address the view is loading, read on the main thread; empty when it loads nothing.
+    auto address_loading = [](framework::Window& window) {
+        auto answer = std::make_shared<std::promise<std::string>>();
+        auto future = answer->get_future();
+        if (!window.with_webview([answer](WebKitWebView* view) {
+                const char* uri = webkit_web_view_get_uri(view);
+                answer->set_value(webkit_web_view_is_loading(view) && uri ? uri : "");
+            }))
+            return std::string();
+        try {
+            return future.wait_for(5s) == std::future_status::ready ? future.get() : std::string();
+        } catch (const std::future_error&) { // the window closed before the hook ran
+            return std::string();
+        }
+    };
     std::optional<json> stopped_at, reached;
     run_while(*application, [&](framework::Window window) {
         if (!world.wait_for("loaded", "", 60s))
@@ -348,11 +368,13 @@ TEST(OfflinePageInProcess, ACancelledNavigationLeavesTheDocumentInPlace)
         (void)window.navigate(silent_address);
         if (!wait_until([&] { return silent.connections() >= 1; }))
             return;
-        // The engine may connect ahead of the load it will make (a preconnect), so on a busy
-        // machine the first stop can come before there is a load to stop; the user's next press
-        // of the button then stops it.
+        // The engine may connect ahead of the load it will make (a preconnect), so the stop is
+        // pressed once the view loads the address; should a press on a busy machine still come
+        // too early, the user's next press of the button stops it.
         bool stopped = false;
         for (int press = 0; !stopped && press < 30; ++press) {
+            for (int wait = 0; address_loading(window) != silent_address && wait < 50; ++wait)
+                std::this_thread::sleep_for(100ms);
             (void)window.with_webview([](WebKitWebView* view) { webkit_web_view_stop_loading(view); });
             for (int wait = 0; !(stopped = failure_count() >= 1) && wait < 10; ++wait)
                 std::this_thread::sleep_for(100ms);
@@ -360,9 +382,10 @@ TEST(OfflinePageInProcess, ACancelledNavigationLeavesTheDocumentInPlace)
         if (!stopped)
             return;
         stopped_at = page_value(window, "location.href");
-        // A load still waiting, replaced by another navigation.
+        // A load still waiting, replaced by another navigation. The silent port has had
+        // connections already, so the view itself tells when this load is under way.
         (void)window.navigate(silent_address);
-        if (!wait_until([&] { return silent.connections() >= 2; }))
+        if (!wait_until([&] { return address_loading(window) == silent_address; }))
             return;
         (void)window.navigate(probe_address);
         reached = world.wait_for_report([](const json& report) {

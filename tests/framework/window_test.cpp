@@ -295,12 +295,20 @@ TEST(Windows, FailedLoadsReachTheHookWithTheirStatus)
                     return std::unexpected(window.error());
                 std::string label = c.label;
                 auto handle = *window;
-                (void)window->on_load_failed(
-                    [&statuses, label, handle](const framework::LoadFailure& failure) mutable {
-                        statuses[label] = static_cast<int>(failure.web_error_status);
-                        (void)handle.load_html("<!doctype html><p>offline</p>");
+                // On a busy machine the engine now and then ends a load as cancelled without a
+                // word of its cause (seen with a refused certificate); such a load is made again,
+                // a few times at most, so that the status the test reads is the cause's.
+                (void)window->on_load_failed([&statuses, label, handle, address = c.address, cancelled = 0](
+                                                 const framework::LoadFailure& failure) mutable {
+                    auto status = failure.web_error_status;
+                    if (status == framework::WebErrorStatus::OperationCancelled && ++cancelled < 5) {
+                        (void)handle.navigate(address);
                         return framework::LoadFailureAction::Handled;
-                    });
+                    }
+                    statuses[label] = static_cast<int>(status);
+                    (void)handle.load_html("<!doctype html><p>offline</p>");
+                    return framework::LoadFailureAction::Handled;
+                });
                 (void)window->on_load_finished([&drawn, label, app](const std::string& address) {
                     drawn[label] = address;
                     if (drawn.size() == 2)

@@ -4,6 +4,7 @@
 // for a second terminal answer and sign every window out, and closing the window or Ctrl-C ends
 // everything it started and leaves nothing behind. Without a display it says so and exits 2.
 
+#include "platform/glib/owned.h"
 #include "tests/standin/standin.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -92,8 +93,14 @@ std::vector<std::string> processes_mentioning(const std::string& text)
         if (name.find_first_not_of("0123456789") != std::string::npos || name == std::to_string(getpid()))
             continue;
         for (const char* part : { "cmdline", "environ" }) {
-            std::ifstream file(entry.path() / part, std::ios::binary);
-            std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            // A process that ends while it is read fails the read (with "No such process"), and
+            // one that has ended is not left behind.
+            gchar* bytes = nullptr;
+            gsize length = 0;
+            if (!g_file_get_contents((entry.path() / part).c_str(), &bytes, &length, nullptr))
+                continue;
+            platform::GCharPtr owned(bytes);
+            std::string content(bytes, length);
             if (content.find(text) != std::string::npos) {
                 std::replace(content.begin(), content.end(), '\0', ' ');
                 found.push_back(name + ": " + content.substr(0, 200));

@@ -1,6 +1,7 @@
 // kavel_open_app_window: another instance of the program started on an address of the panel
 // host, seen through its command line and its own first page, then ended by the test.
 
+#include "platform/glib/owned.h"
 #include "tests/windows/windows_fixture.h"
 
 #include <csignal>
@@ -14,10 +15,16 @@ namespace {
 
 using OtherInstance = WindowsFixture;
 
+// Empty when it cannot be read: a process that ends while its entry is read fails the read
+// ("No such process"), where a stream would throw.
 std::string read_file(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    gchar* bytes = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &bytes, &length, nullptr))
+        return {};
+    platform::GCharPtr owned(bytes);
+    return std::string(bytes, length);
 }
 
 // The processes whose parent is `parent` and whose executable is `program`.
